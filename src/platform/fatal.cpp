@@ -1,0 +1,58 @@
+#include "platform/fatal.hpp"
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace quorvant::platform {
+namespace {
+
+void write_report(const FatalInfo& info) {
+    std::fprintf(stderr, "thread '%s' hit a fatal error: %s\n", info.thread_name.c_str(),
+                 info.message.c_str());
+    std::fflush(stderr);
+}
+
+std::mutex& hook_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+FatalHook& hook_slot() {
+    static FatalHook hook = write_report;
+    return hook;
+}
+
+}  // namespace
+
+FatalHook set_fatal_hook(FatalHook hook) {
+    std::lock_guard lock(hook_mutex());
+    return std::exchange(hook_slot(), std::move(hook));
+}
+
+void report_fatal(const std::string& message) {
+    FatalHook hook;
+    {
+        std::lock_guard lock(hook_mutex());
+        hook = hook_slot();
+    }
+    hook(FatalInfo{message, current_thread_name()});
+}
+
+void fatal(const std::string& message) {
+    report_fatal(message);
+    throw FatalError(message);
+}
+
+std::string current_thread_name() {
+    if (::getpid() == static_cast<pid_t>(::syscall(SYS_gettid))) return "main";
+    char name[32] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0')
+        return "<unnamed>";
+    return name;
+}
+
+}  // namespace quorvant::platform
