@@ -4,6 +4,7 @@
 #include "framework/acl.hpp"
 #include "framework/assets.hpp"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace quorvant::framework {
+
+enum class WindowTheme { Light, Dark };
 
 struct WindowRecord {
     std::string label = "main";
@@ -48,6 +51,13 @@ struct WindowRecord {
     std::optional<bool> devtools;
     bool javascript_disabled = false;
     std::string scroll_bar_style = "default";
+    // Nothing: the window system or the framework chooses.
+    std::optional<std::string> window_classname;
+    std::optional<WindowTheme> theme;
+    std::optional<std::string> parent;  // label of the parent window
+    std::optional<std::string> proxy_url;
+    std::optional<std::array<std::uint8_t, 4>> background_color;  // RGBA
+    std::optional<std::string> data_directory;
 };
 
 struct SemVer {
@@ -85,6 +95,9 @@ struct ApplicationContext {
     AppConfiguration config;
     PackageIdentity package;
     std::optional<RgbaImage> default_window_icon;
+    // Every size of the application's icon, smallest first, for window managers that pick
+    // from a list; empty when the default window icon is absent.
+    std::vector<RgbaImage> window_icons;
     CommandAuthority authority;
     std::unique_ptr<AssetProvider> assets;
 };
