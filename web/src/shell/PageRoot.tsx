@@ -1,0 +1,100 @@
+import { useEffect, useState } from 'react';
+import { HudPanel } from '../hud/HudPanel';
+import type { ContextEvent } from './context_event';
+import { DEMO_ACTIVE_FRIENDS, DEMO_USER_ID } from './demo_friends';
+import { PortalFooter } from './PortalFooter';
+import { PortalHeader } from './PortalHeader';
+import { type PageQuery, type PortalTab, choose_page_view, read_page_query } from './page_query';
+import { session_set } from './session_storage';
+
+export const BRAND_NAME = 'Quorvant';
+
+function initial_context_event(): ContextEvent {
+  return {
+    eventId: 'initial',
+    timestamp: Date.now(),
+    eventType: 'CONTEXT_ACTIVE',
+    source: 'voice_channel',
+    userId: DEMO_USER_ID,
+    activeFriends: [...DEMO_ACTIVE_FRIENDS],
+  };
+}
+
+function current_search(): string {
+  return typeof window === 'undefined' ? '' : window.location.search;
+}
+
+/** A see-through HUD needs the page itself to paint nothing behind it. */
+function clear_page_background(): void {
+  document.documentElement.style.backgroundColor = 'transparent';
+  document.body.style.backgroundColor = 'transparent';
+}
+
+function StandaloneHud({ query, event }: { query: PageQuery; event: ContextEvent }) {
+  return (
+    <div
+      className={`w-screen h-screen flex flex-col justify-start p-1.5 ${query.transparent ? 'bg-transparent' : 'bg-[#0B0E14]'} select-none font-sans overflow-hidden`}
+      data-testid="standalone-hud"
+    >
+      <HudPanel
+        activeFriends={event.activeFriends ?? []}
+        isActive
+        streamerMode={false}
+        brandName={BRAND_NAME}
+        isPoppedOut
+        contextMode="group_voice"
+        densityMode="compact"
+        headerMode="hover"
+      />
+    </div>
+  );
+}
+
+function ContactsSheetScreen({ platform }: { platform: string }) {
+  // The address-book import sheet mounts here.
+  return (
+    <div
+      className={`w-screen h-screen ${platform === 'macos' ? 'bg-[#0B0E14]' : 'bg-black'} flex flex-col justify-end select-none overflow-hidden`}
+      data-testid="contacts-sheet-screen"
+    />
+  );
+}
+
+export function PageRoot() {
+  const [query] = useState(() => read_page_query(current_search()));
+  // A claim link opens on the claim portal; starting there spares a frame of the simulation.
+  const [tab, setTab] = useState<PortalTab>(() => (query.claimToken === undefined ? 'hud-demo' : 'claim-portal'));
+  // Fed by the sync bus once it is connected.
+  const [liveConnected] = useState(false);
+  const [currentEvent] = useState<ContextEvent>(initial_context_event);
+
+  useEffect(() => {
+    if (query.claimToken !== undefined) session_set('claim_token', query.claimToken);
+  }, [query]);
+
+  useEffect(() => {
+    if (query.transparent) clear_page_background();
+  }, [query]);
+
+  switch (choose_page_view(query, tab)) {
+    case 'contacts-sheet':
+      return <ContactsSheetScreen platform={query.platform ?? ''} />;
+    case 'standalone-hud':
+      return <StandaloneHud query={query} event={currentEvent} />;
+    case 'chat-simulation':
+      // The chat-client simulation mounts here.
+      return null;
+    case 'portal':
+      return (
+        <div
+          className="min-h-screen flex flex-col bg-[#0B0E14] text-slate-100 selection:bg-sky-500/30 selection:text-white"
+          data-testid="portal-layout"
+        >
+          <PortalHeader activeTab={tab} onTabChange={setTab} isLiveConnected={liveConnected} brandName={BRAND_NAME} />
+          {/* The claim portal, roster import and squad directory mount here, one per tab. */}
+          <main className="flex-1 px-4 sm:px-6 lg:px-8 py-6" data-tab={tab} />
+          <PortalFooter brandName={BRAND_NAME} />
+        </div>
+      );
+  }
+}

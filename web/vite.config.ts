@@ -1,0 +1,26 @@
+/// <reference types="vitest/config" />
+import { fileURLToPath } from 'node:url';
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vite';
+import { fontFiles } from './vite-plugins/font-files.ts';
+
+const faceSheet = fileURLToPath(new URL('./src/styles/font-faces.css', import.meta.url));
+
+export default defineConfig({
+  plugins: [react(), fontFiles({ faceSheet })],
+  server: { port: 3000, strictPort: true },
+  build: {
+    // The host embeds every file of dist; source maps would be dead weight there.
+    sourcemap: false,
+    // Keep the fonts as files under /fonts/ rather than inlining small ones.
+    assetsInlineLimit: 0,
+    // The font faces point at /fonts/, which the font plugin fills; the bundler need not resolve them.
+    rolldownOptions: { external: [/^\/fonts\//] },
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['src/**/*.test.{ts,tsx}', 'vite-plugins/**/*.test.ts', 'scripts/**/*.test.ts'],
+    setupFiles: ['src/test/setup.ts'],
+    restoreMocks: true,
+  },
+});
