@@ -37,6 +37,7 @@ public:
 
 private:
     friend class Builder;
+    friend struct detail::AppState;
     explicit App(std::shared_ptr<detail::AppState> state) : state_(std::move(state)) {}
     std::shared_ptr<detail::AppState> state_;
 };

@@ -1,0 +1,145 @@
+#include "framework/app.hpp"
+
+#include "framework/app_state.hpp"
+#include "framework/asset_protocol.hpp"
+#include "framework/page_script.hpp"
+#include "platform/fatal.hpp"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace quorvant::framework {
+namespace {
+
+std::string fresh_invoke_key() {
+    std::array<unsigned char, 16> bytes{};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got > 0) filled += static_cast<std::size_t>(got);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (unsigned char byte : bytes) {
+        key += kHex[byte >> 4];
+        key += kHex[byte & 0xF];
+    }
+    return key;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<std::string> AppState::webview_window_of(std::string_view webview) const {
+    std::lock_guard lock(mutex);
+    for (const auto& [window, webviews] : windows) {
+        if (std::ranges::find(webviews, webview) == webviews.end()) continue;
+        const bool webview_window = std::ranges::all_of(
+            webviews, [&window](const std::string& label) { return label == window; });
+        if (!webview_window) return std::nullopt;
+        return window;
+    }
+    return std::nullopt;
+}
+
+bool AppState::is_webview_window(std::string_view window) const {
+    std::lock_guard lock(mutex);
+    auto it = windows.find(window);
+    if (it == windows.end() || it->second.empty()) return false;
+    return std::ranges::all_of(it->second,
+                               [window](const std::string& label) { return label == window; });
+}
+
+void AppState::raise_in_loop(const std::string& message) {
+    platform::report_fatal(message);
+    if (!fatal) fatal = std::make_exception_ptr(platform::FatalError(message));
+    backend->exit(101);
+}
+
+void AppState::on_ready() {
+    for (const WindowRecord& record : context.config.windows) {
+        if (!record.create) continue;
+        auto created = backend->create_window(record, context.default_window_icon);
+        if (!created) {
+            raise_in_loop("Failed to setup app: " + created.error().display());
+            return;
+        }
+        std::lock_guard lock(mutex);
+        windows[record.label] = {record.label};
+    }
+    App app(self.lock());
+    std::expected<void, Error> result;
+    try {
+        result = setup ? setup(app) : std::expected<void, Error>{};
+    } catch (const std::exception& error) {
+        result = std::unexpected(Error(error.what()));
+    }
+    if (!result) raise_in_loop("Failed to setup app: " + result.error().display());
+}
+
+HttpReply AppState::serve_application_path(const std::string& /*method*/, const std::string& url) {
+    // The method plays no part: the application's origin serves files only.
+    AssetResponse served = serve_application_request(*context.assets, url, kAppOrigin);
+    return HttpReply{served.status, std::move(served.headers), std::move(served.body)};
+}
+
+std::string AppState::page_script() const { return make_page_script(invoke_key); }
+
+void AppState::window_destroyed(const std::string& label) {
+    std::lock_guard lock(mutex);
+    windows.erase(label);
+}
+
+}  // namespace detail
+
+AppHandle App::handle() const { return AppHandle(state_); }
+
+std::optional<WebviewWindow> App::get_webview_window(std::string_view label) const {
+    return handle().get_webview_window(label);
+}
+
+int App::run_loop() {
+    auto state = state_;
+    const int code = state->backend->run(*state, [state] { state->on_ready(); });
+    if (state->fatal) std::rethrow_exception(state->fatal);
+    return code;
+}
+
+Builder Builder::default_builder() {
+    Builder builder;
+    builder.handler_ = [](CommandCall) { return false; };
+    builder.setup_ = [](App&) -> std::expected<void, Error> { return {}; };
+    builder.invoke_key_ = fresh_invoke_key();
+    return builder;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+    handler_ = std::move(handler);
+    return *this;
+}
+
+Builder& Builder::setup(SetupStep step) {
+    setup_ = std::move(step);
+    return *this;
+}
+
+std::expected<App, Error> Builder::build(ApplicationContext context,
+                                         std::unique_ptr<WindowBackend> backend) && {
+    if (!context.assets) return std::unexpected(Error("the application context has no assets"));
+    if (!backend) return std::unexpected(Error("no window backend"));
+    auto state = std::make_shared<detail::AppState>();
+    state->self = state;
+    state->context = std::move(context);
+    state->backend = std::move(backend);
+    state->handler = std::move(handler_);
+    state->setup = std::move(setup_);
+    state->invoke_key = std::move(invoke_key_);
+    state->context.assets->setup();
+    return App(std::move(state));
+}
+
+}  // namespace quorvant::framework

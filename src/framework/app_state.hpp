@@ -1,0 +1,46 @@
+#pragma once
+// The shared state behind every handle of one running application.
+
+#include "framework/app.hpp"
+#include "framework/backend.hpp"
+
+#include <exception>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quorvant::framework::detail {
+
+struct AppState final : BackendHost {
+    ApplicationContext context;
+    std::unique_ptr<WindowBackend> backend;
+    CommandHandler handler;
+    SetupStep setup;
+    std::string invoke_key;
+    std::weak_ptr<AppState> self;
+
+    mutable std::mutex mutex;
+    // Window label → labels of the webviews it hosts.
+    std::map<std::string, std::vector<std::string>, std::less<>> windows;
+    std::map<std::string, std::vector<std::pair<ListenerId, EventListener>>, std::less<>> listeners;
+    ListenerId next_listener = 1;
+
+    // A fatal error raised inside the loop, carried out of it by `App::run_loop`.
+    std::exception_ptr fatal;
+
+    // The window hosting `webview`, when that window is a webview window.
+    std::optional<std::string> webview_window_of(std::string_view webview) const;
+    bool is_webview_window(std::string_view window) const;
+
+    // Reports `message` as fatal where it happens and ends the loop; `run_loop` rethrows it.
+    void raise_in_loop(const std::string& message);
+    void on_ready();
+
+    HttpReply serve_application_path(const std::string& method, const std::string& url) override;
+    HttpReply handle_ipc_request(IpcRequest request) override;
+    std::string page_script() const override;
+    void window_destroyed(const std::string& label) override;
+};
+
+}  // namespace quorvant::framework::detail

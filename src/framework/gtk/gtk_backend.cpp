@@ -1,0 +1,356 @@
+#include "framework/gtk/gtk_backend.hpp"
+
+#include "framework/app.hpp"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <string>
+
+namespace quorvant::framework::gtk {
+namespace {
+
+constexpr const char* kLabelKey = "quorvant-label";
+
+template <class T>
+struct GObjectDeleter {
+    void operator()(T* object) const { g_object_unref(object); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
+
+gboolean run_task(gpointer data) {
+    auto* task = static_cast<std::function<void()>*>(data);
+    (*task)();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+std::string label_of(WebKitWebView* webview) {
+    const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(webview), kLabelKey));
+    return label != nullptr ? label : "";
+}
+
+Headers request_headers(WebKitURISchemeRequest* request) {
+    Headers headers;
+    SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request);
+    if (soup == nullptr) return headers;
+    SoupMessageHeadersIter it;
+    const char* name = nullptr;
+    const char* value = nullptr;
+    soup_message_headers_iter_init(&it, soup);
+    while (soup_message_headers_iter_next(&it, &name, &value)) headers.emplace_back(name, value);
+    return headers;
+}
+
+std::vector<std::uint8_t> request_body(WebKitURISchemeRequest* request) {
+    std::vector<std::uint8_t> body;
+    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream) return body;
+    std::uint8_t chunk[16384];
+    while (true) {
+        const gssize got = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
+        if (got <= 0) break;
+        body.insert(body.end(), chunk, chunk + got);
+    }
+    return body;
+}
+
+void finish(WebKitURISchemeRequest* request, HttpReply reply) {
+    auto* bytes = g_bytes_new(reply.body.data(), reply.body.size());
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(reply.body.size())));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status),
+                                          nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : reply.headers) {
+        if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
+            webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+GdkPixbuf* pixbuf_of(const RgbaImage& image) {
+    if (image.width == 0 || image.height == 0 ||
+        image.rgba.size() != std::size_t{image.width} * image.height * 4)
+        return nullptr;
+    auto* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                  static_cast<int>(image.width),
+                                                  static_cast<int>(image.height),
+                                                  static_cast<int>(image.width * 4));
+    g_bytes_unref(bytes);
+    return pixbuf;
+}
+
+RawWindowHandleResult native_handle(GtkWidget* window) {
+    GdkWindow* gdk_window = gtk_widget_get_window(window);
+    if (gdk_window == nullptr) return std::unexpected(HandleError::Unavailable);
+    if (GDK_IS_X11_WINDOW(gdk_window))
+        return RawWindowHandle{RawWindowHandle::Platform::Xlib,
+                               static_cast<std::uintptr_t>(gdk_x11_window_get_xid(gdk_window))};
+    return std::unexpected(HandleError::NotSupported);
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<GtkBackend>, Error> GtkBackend::create() {
+    // The idle-time source and click-through speak X11; elsewhere GTK runs through XWayland.
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr))
+        return std::unexpected(Error("failed to initialise GTK: cannot open the display"));
+    return std::unique_ptr<GtkBackend>(new GtkBackend());
+}
+
+GtkBackend::~GtkBackend() = default;
+
+bool GtkBackend::is_loop_thread() const {
+    return running_.load() && loop_thread_ == std::this_thread::get_id();
+}
+
+bool GtkBackend::post(std::function<void()> task) {
+    if (!accepting_.load()) return false;
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)),
+                    delete_task);
+    return true;
+}
+
+int GtkBackend::run(BackendHost& host, std::function<void()> ready) {
+    host_ = &host;
+    loop_thread_ = std::this_thread::get_id();
+
+    WebKitWebContext* context = webkit_web_context_get_default();
+    if (!schemes_registered_) {
+        webkit_web_context_register_uri_scheme(
+            context, std::string(kAppScheme).c_str(),
+            [](WebKitURISchemeRequest* request, gpointer self) {
+                static_cast<GtkBackend*>(self)->serve_app_request(request);
+            },
+            this, nullptr);
+        webkit_web_context_register_uri_scheme(
+            context, std::string(kIpcScheme).c_str(),
+            [](WebKitURISchemeRequest* request, gpointer self) {
+                static_cast<GtkBackend*>(self)->serve_ipc_request(request);
+            },
+            this, nullptr);
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                                    std::string(kIpcScheme).c_str());
+        schemes_registered_ = true;
+    }
+
+    running_ = true;
+    post(std::move(ready));
+    gtk_main();
+    running_ = false;
+    accepting_ = false;
+    return exit_code_.load();
+}
+
+void GtkBackend::exit(int code) {
+    exit_code_ = code;
+    // Quitting is a loop operation; posting keeps it on the loop thread whoever asks.
+    g_idle_add_full(G_PRIORITY_HIGH, [](gpointer) -> gboolean {
+        if (gtk_main_level() > 0) gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }, nullptr, nullptr);
+}
+
+std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
+                                                     const std::optional<RgbaImage>& icon) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (window == nullptr) return std::unexpected(Error("failed to create the window"));
+    GtkWindow* gtk_window = GTK_WINDOW(window);
+    gtk_window_set_title(gtk_window, record.title.c_str());
+    const int width = static_cast<int>(record.width);
+    const int height = static_cast<int>(record.height);
+    gtk_window_set_default_size(gtk_window, width, height);
+    gtk_window_set_resizable(gtk_window, record.resizable);
+    gtk_window_set_decorated(gtk_window, record.decorations);
+    gtk_window_set_keep_above(gtk_window, record.always_on_top);
+    gtk_window_set_keep_below(gtk_window, record.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(gtk_window, record.skip_taskbar);
+    gtk_window_set_skip_pager_hint(gtk_window, record.skip_taskbar);
+    gtk_window_set_accept_focus(gtk_window, record.focusable);
+    if (record.center) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
+    if (record.x && record.y)
+        gtk_window_move(gtk_window, static_cast<int>(*record.x), static_cast<int>(*record.y));
+    if (icon) {
+        if (GdkPixbuf* pixbuf = pixbuf_of(*icon)) {
+            gtk_window_set_icon(gtk_window, pixbuf);
+            g_object_unref(pixbuf);
+        }
+    }
+    if (record.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(window);
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+            gtk_widget_set_visual(window, visual);
+        gtk_widget_set_app_paintable(window, TRUE);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const std::string script = host_->page_script();
+    const std::string app_pages = std::string(kAppOrigin) + "/*";
+    const char* allow_list[] = {app_pages.c_str(), nullptr};
+    WebKitUserScript* user_script = webkit_user_script_new(
+        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+
+    GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+    g_object_unref(content);
+    auto* webview = WEBKIT_WEB_VIEW(view);
+    g_object_set_data_full(G_OBJECT(webview), kLabelKey, g_strdup(record.label.c_str()), g_free);
+    WebKitSettings* settings = webkit_web_view_get_settings(webview);
+    webkit_settings_set_enable_javascript(settings, !record.javascript_disabled);
+    webkit_settings_set_enable_developer_extras(settings, record.devtools.value_or(false));
+    if (record.user_agent) webkit_settings_set_user_agent(settings, record.user_agent->c_str());
+    if (record.transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(webview, &clear);
+    }
+    gtk_widget_set_size_request(view, width, height);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    gtk_widget_show(view);
+
+    g_object_set_data_full(G_OBJECT(window), kLabelKey, g_strdup(record.label.c_str()), g_free);
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
+                         const auto* label = static_cast<const char*>(
+                             g_object_get_data(G_OBJECT(widget), kLabelKey));
+                         static_cast<GtkBackend*>(self)->forget_window(label ? label : "");
+                     }),
+                     this);
+
+    // Realised but not mapped: the native window exists, so its handle can be asked for,
+    // while the window stays hidden until something shows it.
+    gtk_widget_realize(window);
+    windows_[record.label] = Window{window, webview, false, record.always_on_top, false};
+
+    const std::string url = std::string(kAppOrigin) + "/" + record.url;
+    webkit_web_view_load_uri(webview, url.c_str());
+    if (record.visible) apply(record.label, message::Show{});
+    return {};
+}
+
+GtkBackend::Window* GtkBackend::find(const std::string& label) {
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+void GtkBackend::apply(const std::string& window_label, WindowMessage message) {
+    Window* window = find(window_label);
+    if (auto* ask = std::get_if<message::RawWindowHandle>(&message)) {
+        ask->reply(window ? native_handle(window->window)
+                          : RawWindowHandleResult(std::unexpected(HandleError::Unavailable)));
+        return;
+    }
+    if (window == nullptr) return;
+    GtkWindow* gtk_window = GTK_WINDOW(window->window);
+    std::visit(
+        [&](auto& m) {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, message::Show>) {
+                if (window->visible) return;
+                // Shown above the others without taking the keyboard from the user's app.
+                gtk_window_set_focus_on_map(gtk_window, FALSE);
+                gtk_widget_show(window->window);
+                window->visible = true;
+            } else if constexpr (std::is_same_v<M, message::Hide>) {
+                if (!window->visible) return;
+                gtk_widget_hide(window->window);
+                window->visible = false;
+            } else if constexpr (std::is_same_v<M, message::SetAlwaysOnTop>) {
+                if (window->always_on_top == m.value) return;
+                gtk_window_set_keep_above(gtk_window, m.value);
+                window->always_on_top = m.value;
+            } else if constexpr (std::is_same_v<M, message::SetIgnoreCursorEvents>) {
+                if (window->ignore_cursor_events == m.value) return;
+                if (m.value) {
+                    // An empty input shape lets every pointer event fall through.
+                    cairo_region_t* nothing = cairo_region_create();
+                    gtk_widget_input_shape_combine_region(window->window, nothing);
+                    cairo_region_destroy(nothing);
+                } else {
+                    gtk_widget_input_shape_combine_region(window->window, nullptr);
+                }
+                window->ignore_cursor_events = m.value;
+            }
+        },
+        message);
+}
+
+void GtkBackend::deliver_answer(const std::string& webview_label, CallbackIds ids, bool ok,
+                                const std::string& json_text) {
+    Window* window = find(webview_label);
+    if (window == nullptr) return;
+    const std::uint32_t id = ok ? ids.callback : ids.error;
+    // JSON text is a JavaScript expression, so the answer needs no further quoting.
+    const std::string script =
+        "window['_" + std::to_string(id) + "']?.(" + json_text + ");";
+    webkit_web_view_evaluate_javascript(window->webview, script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void GtkBackend::run_script(const std::string& webview_label, const std::string& function_body,
+                            std::function<void(ScriptResult)> done) {
+    Window* window = find(webview_label);
+    if (window == nullptr) {
+        done(std::unexpected(std::string("no webview labelled ") + webview_label));
+        return;
+    }
+    const std::string body = "const result = await (async () => {\n" + function_body +
+                             "\n})();\nreturn JSON.stringify(result === undefined ? null : result);";
+    auto* callback = new std::function<void(ScriptResult)>(std::move(done));
+    webkit_web_view_call_async_javascript_function(
+        window->webview, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr,
+        nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(ScriptResult)>> done(
+                static_cast<std::function<void(ScriptResult)>*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(source), result, &error);
+            if (value == nullptr) {
+                std::string text = error ? error->message : "the script failed";
+                if (error) g_error_free(error);
+                (*done)(std::unexpected(text));
+                return;
+            }
+            char* text = jsc_value_to_string(value);
+            std::string json = text ? text : "null";
+            g_free(text);
+            g_object_unref(value);
+            (*done)(json);
+        },
+        callback);
+}
+
+void GtkBackend::serve_app_request(WebKitURISchemeRequest* request) {
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    finish(request, host_->serve_application_path(method ? method : "GET",
+                                                  webkit_uri_scheme_request_get_uri(request)));
+}
+
+void GtkBackend::serve_ipc_request(WebKitURISchemeRequest* request) {
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    IpcRequest call{method ? method : "GET", webkit_uri_scheme_request_get_uri(request),
+                    label_of(webkit_uri_scheme_request_get_web_view(request)),
+                    request_headers(request), request_body(request)};
+    finish(request, host_->handle_ipc_request(std::move(call)));
+}
+
+void GtkBackend::forget_window(const std::string& label) {
+    windows_.erase(label);
+    if (host_) host_->window_destroyed(label);
+}
+
+}  // namespace quorvant::framework::gtk

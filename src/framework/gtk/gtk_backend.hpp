@@ -1,0 +1,62 @@
+#pragma once
+// The GTK 3 + WebKitGTK 4.1 window backend: one GtkWindow holding one WebKitWebView per
+// window record, the application's two URI schemes, and the GLib main loop.
+
+#include "framework/backend.hpp"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+
+namespace quorvant::framework::gtk {
+
+class GtkBackend final : public WindowBackend {
+public:
+    // Fails when GTK cannot start, e.g. without a display.
+    static std::expected<std::unique_ptr<GtkBackend>, Error> create();
+    ~GtkBackend() override;
+
+    bool is_loop_thread() const override;
+    bool post(std::function<void()> task) override;
+    int run(BackendHost& host, std::function<void()> ready) override;
+    void exit(int code) override;
+
+    std::expected<void, Error> create_window(const WindowRecord& record,
+                                             const std::optional<RgbaImage>& icon) override;
+    void apply(const std::string& window_label, WindowMessage message) override;
+    void deliver_answer(const std::string& webview_label, CallbackIds ids, bool ok,
+                        const std::string& json_text) override;
+    void run_script(const std::string& webview_label, const std::string& function_body,
+                    std::function<void(ScriptResult)> done) override;
+
+private:
+    struct Window {
+        GtkWidget* window = nullptr;
+        WebKitWebView* webview = nullptr;
+        // The shell applies a message only when it changes one of these.
+        bool visible = false;
+        bool always_on_top = false;
+        bool ignore_cursor_events = false;
+    };
+
+    GtkBackend() = default;
+    void serve_app_request(WebKitURISchemeRequest* request);
+    void serve_ipc_request(WebKitURISchemeRequest* request);
+    void forget_window(const std::string& label);
+    Window* find(const std::string& label);
+
+    BackendHost* host_ = nullptr;
+    std::map<std::string, Window> windows_;
+    std::thread::id loop_thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> accepting_{true};
+    std::atomic<int> exit_code_{0};
+    bool schemes_registered_ = false;
+};
+
+}  // namespace quorvant::framework::gtk

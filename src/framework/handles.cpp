@@ -1,0 +1,103 @@
+#include "framework/handles.hpp"
+
+#include "framework/app_state.hpp"
+
+#include <chrono>
+#include <future>
+
+namespace quorvant::framework {
+namespace {
+
+constexpr auto kHandleReplyTimeout = std::chrono::seconds(2);
+
+Error send_failed() { return Error("runtime error: failed to send message to the webview"); }
+
+}  // namespace
+
+std::string_view to_string(HandleError error) {
+    return error == HandleError::NotSupported ? "NotSupported" : "Unavailable";
+}
+
+AppHandle::AppHandle(std::shared_ptr<detail::AppState> state) : state_(std::move(state)) {}
+
+std::optional<WebviewWindow> AppHandle::get_webview_window(std::string_view label) const {
+    if (!state_->is_webview_window(label)) return std::nullopt;
+    return WebviewWindow(state_, std::string(label));
+}
+
+std::expected<void, Error> AppHandle::emit(std::string_view event,
+                                           const nlohmann::json& payload) const {
+    const std::string text = payload.dump();
+    std::vector<EventListener> targets;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (auto it = state_->listeners.find(event); it != state_->listeners.end())
+            for (const auto& [id, listener] : it->second) targets.push_back(listener);
+    }
+    for (const auto& listener : targets) listener(text);
+    return {};
+}
+
+ListenerId AppHandle::listen(std::string event, EventListener listener) const {
+    std::lock_guard lock(state_->mutex);
+    const ListenerId id = state_->next_listener++;
+    state_->listeners[std::move(event)].emplace_back(id, std::move(listener));
+    return id;
+}
+
+void AppHandle::unlisten(ListenerId id) const {
+    std::lock_guard lock(state_->mutex);
+    for (auto& [event, entries] : state_->listeners)
+        std::erase_if(entries, [id](const auto& entry) { return entry.first == id; });
+}
+
+const PackageIdentity& AppHandle::package_info() const { return state_->context.package; }
+
+void AppHandle::exit(int code) const { state_->backend->exit(code); }
+
+WebviewWindow::WebviewWindow(std::shared_ptr<detail::AppState> state, std::string label)
+    : state_(std::move(state)), label_(std::move(label)) {}
+
+AppHandle WebviewWindow::app_handle() const { return AppHandle(state_); }
+
+std::expected<void, Error> WebviewWindow::send(WindowMessage message) const {
+    WindowBackend& backend = *state_->backend;
+    if (backend.is_loop_thread()) {
+        backend.apply(label_, std::move(message));
+        return {};
+    }
+    const bool posted = backend.post(
+        [state = state_, label = label_, message = std::move(message)]() mutable {
+            state->backend->apply(label, std::move(message));
+        });
+    if (!posted) return std::unexpected(send_failed());
+    return {};
+}
+
+RawWindowHandleResult WebviewWindow::window_handle() const {
+    auto reply = std::make_shared<std::promise<RawWindowHandleResult>>();
+    auto answer = reply->get_future();
+    auto sent = send(message::RawWindowHandle{[reply](RawWindowHandleResult result) {
+        reply->set_value(result);
+    }});
+    if (!sent || answer.wait_for(kHandleReplyTimeout) != std::future_status::ready)
+        return std::unexpected(HandleError::Unavailable);
+    return answer.get();
+}
+
+std::expected<void, Error> WebviewWindow::emit(std::string_view event,
+                                               const nlohmann::json& payload) const {
+    return app_handle().emit(event, payload);
+}
+
+void WebviewWindow::run_script(std::string function_body,
+                               std::function<void(ScriptResult)> done) const {
+    auto shared_done = std::make_shared<std::function<void(ScriptResult)>>(std::move(done));
+    const bool posted = state_->backend->post(
+        [state = state_, label = label_, body = std::move(function_body), shared_done] {
+            state->backend->run_script(label, body, *shared_done);
+        });
+    if (!posted) (*shared_done)(std::unexpected(send_failed().display()));
+}
+
+}  // namespace quorvant::framework
