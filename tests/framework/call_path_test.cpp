@@ -1,0 +1,237 @@
+// The framework's call path and handles against the in-memory backend.
+
+#include "framework/app.hpp"
+#include "framework/command_args.hpp"
+#include "framework/memory_backend.hpp"
+#include "platform/fatal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace quorvant::framework {
+namespace {
+
+using nlohmann::json;
+
+struct NoAssets final : AssetProvider {
+    std::optional<std::vector<std::uint8_t>> get_asset(std::string_view) const override {
+        return std::nullopt;
+    }
+    std::vector<StoredAsset> list_assets() const override { return {}; }
+    std::vector<CspHash> asset_csp_hashes(std::string_view) const override { return {}; }
+};
+
+ApplicationContext one_window_context() {
+    ApplicationContext context;
+    WindowRecord hud;
+    hud.label = "hud";
+    hud.visible = false;
+    context.config.windows.push_back(hud);
+    context.assets = std::make_unique<NoAssets>();
+    return context;
+}
+
+// A running application whose loop runs on a thread of its own.
+class RunningApp {
+public:
+    explicit RunningApp(CommandHandler handler, SetupStep setup = nullptr) {
+        auto owned = std::make_unique<MemoryBackend>();
+        backend = owned.get();
+        auto builder = Builder::default_builder();
+        builder.invoke_handler(std::move(handler));
+        if (setup) builder.setup(std::move(setup));
+        key = builder.invoke_key();
+        app.emplace(*std::move(builder).build(one_window_context(), std::move(owned)));
+        handle.emplace(app->handle());
+        loop = std::thread([this] { exit_code.set_value(app->run_loop()); });
+    }
+    ~RunningApp() {
+        if (!loop.joinable()) return;
+        handle->exit(0);
+        loop.join();
+    }
+
+    IpcRequest call(std::string command, std::string body = "{}",
+                    std::string origin = "quorvant://localhost", std::string key_override = "") {
+        IpcRequest request;
+        request.method = "POST";
+        request.url = "quorvant-ipc://localhost/" + command;
+        request.webview_label = "hud";
+        request.headers = {{"Content-Type", "application/json"},
+                           {"Origin", origin},
+                           {"Quorvant-Invoke-Key", key_override.empty() ? key : key_override},
+                           {"Quorvant-Callback", "11"},
+                           {"Quorvant-Error", "12"}};
+        request.body.assign(body.begin(), body.end());
+        return request;
+    }
+
+    // The answer the page got for the last call, once it arrives.
+    std::optional<MemoryAnswer> last_answer(std::size_t expected_count) {
+        for (int i = 0; i < 200; ++i) {
+            auto answers = backend->answers();
+            if (answers.size() >= expected_count) return answers.back();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::nullopt;
+    }
+
+    MemoryBackend* backend = nullptr;
+    std::optional<App> app;
+    std::optional<AppHandle> handle;
+    std::string key;
+    std::promise<int> exit_code;
+    std::thread loop;
+};
+
+bool echo_handler(CommandCall call) {
+    if (call.command != "echo") return false;
+    auto text = read_string_arg(call.command, "text", call);
+    if (!text) call.responder->respond_err(text.error());
+    else call.responder->respond_ok(json(*text).dump());
+    return true;
+}
+
+TEST(CallPath, RoutesCallsAndAnswersEachOnce) {
+    RunningApp running(echo_handler);
+    struct Case {
+        std::string command, body, origin;
+        bool ok;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"echo", R"({"text":"hi","extra":1})", "quorvant://localhost", true, R"("hi")"},
+        {"nope", "{}", "quorvant://localhost", false, R"("Command nope not found")"},
+        {"plugin:event|listen", "{}", "quorvant://localhost", false,
+         R"("Command plugin:event|listen not allowed by ACL")"},
+        {"echo", R"({"text":"hi"})", "http://localhost:3000", false,
+         R"("Command echo not allowed by ACL")"},
+        {"echo", R"({"text":"hi"})", "null", false, R"("Command echo not allowed by ACL")"},
+        {"echo", R"({"text":"hi"})", "quorvant://localhost.evil", false,
+         R"("Command echo not allowed by ACL")"},
+        {"echo", "{not json", "quorvant://localhost", false,
+         R"("the call's arguments are not valid JSON")"},
+    };
+    std::size_t answered = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + " from " + c.origin);
+        const HttpReply reply = running.backend->inject_ipc(running.call(c.command, c.body, c.origin));
+        EXPECT_EQ(reply.status, 204);
+        auto answer = running.last_answer(++answered);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->ok, c.ok);
+        EXPECT_EQ(answer->json_text, c.answer);
+        EXPECT_EQ(c.ok ? answer->ids.callback : answer->ids.error, c.ok ? 11u : 12u);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(running.backend->answers().size(), cases.size());
+}
+
+TEST(CallPath, AWrongKeyIsReleasedUnansweredAndTheKeyStaysSecret) {
+    RunningApp running(echo_handler);
+    ::testing::internal::CaptureStderr();
+    running.backend->inject_ipc(running.call("echo", R"({"text":"x"})", "quorvant://localhost",
+                                             "not-the-key"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("wrong invoke key"), std::string::npos);
+    EXPECT_EQ(said.find(running.key), std::string::npos);
+    EXPECT_EQ(said.find("not-the-key"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(running.backend->answers().empty());
+}
+
+TEST(CallPath, OnlyPostAndOptionsAreAccepted) {
+    RunningApp running(echo_handler);
+    for (const std::string method : {"GET", "PUT", "DELETE"}) {
+        IpcRequest request = running.call("echo");
+        request.method = method;
+        const HttpReply reply = running.backend->inject_ipc(request);
+        EXPECT_EQ(reply.status, 405);
+        EXPECT_EQ(std::string(reply.body.begin(), reply.body.end()),
+                  "only POST and OPTIONS are allowed");
+    }
+    IpcRequest preflight = running.call("echo");
+    preflight.method = "OPTIONS";
+    EXPECT_EQ(running.backend->inject_ipc(preflight).status, 204);
+    EXPECT_TRUE(running.backend->answers().empty());
+}
+
+TEST(CallPath, HandlersRunOnTheLoopThreadAndSeeBytePayloads) {
+    std::promise<std::pair<bool, bool>> seen;
+    RunningApp* running_ptr = nullptr;
+    RunningApp running([&](CommandCall call) {
+        seen.set_value({running_ptr->backend->is_loop_thread(),
+                        std::holds_alternative<std::vector<std::uint8_t>>(call.arguments)});
+        call.responder->respond_ok("null");
+        return true;
+    });
+    running_ptr = &running;
+    IpcRequest request = running.call("bytes", "\x01\x02");
+    request.headers[0].second = "application/octet-stream";
+    running.backend->inject_ipc(request);
+    EXPECT_EQ(seen.get_future().get(), std::make_pair(true, true));
+}
+
+TEST(Handles, WindowMessagesRunOnTheLoopAndFailOnceItEnds) {
+    std::promise<void> ready;
+    auto running = std::make_unique<RunningApp>(echo_handler, [&](App&) -> std::expected<void, Error> {
+        ready.set_value();
+        return {};
+    });
+    ready.get_future().get();
+    auto window = running->handle->get_webview_window("hud");
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(running->handle->get_webview_window("main"));
+    ASSERT_TRUE(window->show());
+    ASSERT_TRUE(window->set_ignore_cursor_events(true));
+    // Posted from this thread: a handle request queued behind them sees them done.
+    EXPECT_EQ(window->window_handle().error(), HandleError::NotSupported);
+    EXPECT_TRUE(running->backend->window("hud")->visible);
+    EXPECT_TRUE(running->backend->window("hud")->ignore_cursor_events);
+    EXPECT_EQ(window->window_handle().error(), HandleError::NotSupported);
+
+    running->handle->exit(0);
+    running->loop.join();
+    auto failed = window->hide();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().display(), "runtime error: failed to send message to the webview");
+    EXPECT_EQ(window->window_handle().error(), HandleError::Unavailable);
+}
+
+TEST(Handles, EventsReachEveryNativeListenerWhileWindowsComeAndGo) {
+    std::promise<void> ready;
+    RunningApp running(echo_handler, [&](App&) -> std::expected<void, Error> {
+        ready.set_value();
+        return {};
+    });
+    ready.get_future().get();
+    std::vector<std::string> first, second;
+    const auto a = running.handle->listen("beat", [&](std::string_view p) { first.emplace_back(p); });
+    running.handle->listen("beat", [&](std::string_view p) { second.emplace_back(p); });
+    running.handle->listen("other", [&](std::string_view p) { first.emplace_back(p); });
+    ASSERT_TRUE(running.handle->emit("beat", json{{"b", 1}, {"a", "x\\y"}}));
+    running.handle->unlisten(a);
+    ASSERT_TRUE(running.handle->emit("beat", json{{"n", 2}}));
+    EXPECT_EQ(first, (std::vector<std::string>{R"({"a":"x\\y","b":1})"}));
+    EXPECT_EQ(second, (std::vector<std::string>{R"({"a":"x\\y","b":1})", R"({"n":2})"}));
+
+    running.backend->close_window("hud");
+    for (int i = 0; i < 200 && running.handle->get_webview_window("hud"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(running.handle->get_webview_window("hud"));
+}
+
+TEST(Builder, AWindowThatCannotBeCreatedIsFatal) {
+    auto owned = std::make_unique<MemoryBackend>();
+    owned->fail_window_creation("no surface");
+    auto app = *Builder::default_builder().build(one_window_context(), std::move(owned));
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(app.run_loop(), platform::FatalError);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Failed to setup app: no surface"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvant::framework

@@ -1,0 +1,151 @@
+#include "integration/host_harness.hpp"
+
+#include "app/commands.hpp"
+#include "app/setup.hpp"
+#include "context/asset_bundle.hpp"
+#include "context/generated_context.hpp"
+#include "framework/app.hpp"
+#include "framework/gtk/gtk_backend.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace quorvant::testing {
+namespace {
+
+Host* the_host = nullptr;
+
+// Tees standard output: everything still reaches the terminal, and the tests can read it back.
+class StdoutTee {
+public:
+    StdoutTee() {
+        int fds[2];
+        if (::pipe(fds) != 0) std::abort();
+        terminal_ = ::dup(STDOUT_FILENO);
+        std::fflush(stdout);
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[1]);
+        reader_ = std::thread([this, in = fds[0]] {
+            char buffer[4096];
+            ssize_t got;
+            while ((got = ::read(in, buffer, sizeof buffer)) > 0) {
+                (void)!::write(terminal_, buffer, static_cast<std::size_t>(got));
+                std::lock_guard lock(mutex_);
+                text_.append(buffer, static_cast<std::size_t>(got));
+            }
+            ::close(in);
+        });
+    }
+    ~StdoutTee() {
+        std::fflush(stdout);
+        ::dup2(terminal_, STDOUT_FILENO);
+        reader_.join();
+    }
+    std::string text() const {
+        std::fflush(stdout);
+        // Let the reader drain what was just flushed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    int terminal_ = -1;
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
+StdoutTee* the_tee = nullptr;
+
+}  // namespace
+
+nlohmann::json Host::eval(const std::string& body, std::chrono::milliseconds timeout) const {
+    auto window = app.get_webview_window("hud");
+    if (!window) throw std::runtime_error("window hud is missing");
+    auto result = std::make_shared<std::promise<framework::ScriptResult>>();
+    auto answer = result->get_future();
+    window->run_script(body, [result](framework::ScriptResult r) { result->set_value(r); });
+    if (answer.wait_for(timeout) != std::future_status::ready)
+        throw std::runtime_error("the page script did not finish: " + body);
+    auto r = answer.get();
+    if (!r) throw std::runtime_error("the page script failed: " + r.error());
+    return nlohmann::json::parse(*r);
+}
+
+nlohmann::json Host::invoke(const std::string& command, const nlohmann::json& args) const {
+    return eval("try { return { ok: await window.__QUORVANT__.invoke(" +
+                nlohmann::json(command).dump() + ", " + args.dump() +
+                ") }; } catch (e) { return { err: e }; }");
+}
+
+std::string Host::stdout_text() const { return the_tee->text(); }
+
+unsigned long Host::hud_xid() const {
+    auto handle = app.get_webview_window("hud")->window_handle();
+    if (!handle) throw std::runtime_error("window hud has no native handle");
+    return static_cast<unsigned long>(handle->value);
+}
+
+const Host& host() { return *the_host; }
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return condition();
+}
+
+}  // namespace quorvant::testing
+
+int main(int argc, char** argv) {
+    using namespace quorvant;
+    ::testing::InitGoogleTest(&argc, argv);
+    testing::StdoutTee tee;
+    testing::the_tee = &tee;
+
+    auto backend = framework::gtk::GtkBackend::create();
+    if (!backend) {
+        std::fprintf(stderr, "%s\n", backend.error().display().c_str());
+        return 1;
+    }
+    auto builder = framework::Builder::default_builder();
+    builder.invoke_handler(app::dispatch_command).setup(app::setup_hud);
+    const std::string key = builder.invoke_key();
+    auto context = context::run_context_thread(
+        std::make_unique<context::AssetBundle>(context::make_embedded_asset_bundle()));
+    auto application = std::move(builder).build(std::move(context), std::move(*backend));
+    if (!application) return 1;
+
+    testing::Host host{application->handle(), key};
+    testing::the_host = &host;
+    int result = 1;
+    std::thread tests([&] {
+        const bool loaded = testing::eventually(
+            [&] {
+                try {
+                    return host.eval("return location.href + ' ' + document.readyState",
+                                     std::chrono::seconds(2)) ==
+                           "quorvant://localhost/index.html complete";
+                } catch (const std::exception&) {
+                    return false;
+                }
+            },
+            std::chrono::seconds(30));
+        if (!loaded) {
+            std::fprintf(stderr, "the page never finished loading\n");
+        } else {
+            result = RUN_ALL_TESTS();
+        }
+        host.app.exit(0);
+    });
+    application->run_loop();
+    tests.join();
+    return result;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// One real host for a whole test program: the GTK loop owns the main thread, the tests run on
+// another thread and reach the page through scripts and the window through X11.
+
+#include "framework/handles.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <string>
+
+namespace quorvant::testing {
+
+class Host {
+public:
+    framework::AppHandle app;
+    std::string invoke_key;
+
+    // Runs `body` as an async function in window hud's page and returns its result.
+    nlohmann::json eval(const std::string& body,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
+    // Calls a command from page script: {"ok": value} or {"err": value}.
+    nlohmann::json invoke(const std::string& command,
+                          const nlohmann::json& args = nlohmann::json::object()) const;
+    // Everything the process wrote to standard output so far.
+    std::string stdout_text() const;
+    // The X11 window of `hud`.
+    unsigned long hud_xid() const;
+};
+
+const Host& host();
+
+// Waits until `condition` holds or `timeout` passes; true when it held.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+}  // namespace quorvant::testing

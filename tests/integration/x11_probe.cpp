@@ -1,0 +1,93 @@
+#include "integration/x11_probe.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace quorvant::testing {
+
+X11Probe::X11Probe() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) throw std::runtime_error("cannot open the X display");
+}
+
+X11Probe::~X11Probe() { XCloseDisplay(display_); }
+
+bool X11Probe::is_viewable(unsigned long window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) return false;
+    return attributes.map_state == IsViewable;
+}
+
+bool X11Probe::has_state(unsigned long window, const char* state_atom) {
+    const Atom property = XInternAtom(display_, "_NET_WM_STATE", False);
+    const Atom wanted = XInternAtom(display_, state_atom, False);
+    Atom type;
+    int format;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, property, 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &remaining, &data) != Success || data == nullptr)
+        return false;
+    const auto* atoms = reinterpret_cast<Atom*>(data);
+    const bool found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    XFree(data);
+    return found;
+}
+
+std::pair<int, int> X11Probe::origin(unsigned long window) {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+bool X11Probe::stacked_above(unsigned long upper, unsigned long lower) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+    auto* end = children + count;
+    auto* up = std::find(children, end, upper);
+    auto* low = std::find(children, end, lower);
+    const bool above = up != end && low != end && up > low;
+    if (children) XFree(children);
+    return above;
+}
+
+unsigned long X11Probe::create_click_target(int x, int y, int width, int height) {
+    const int screen = DefaultScreen(display_);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display_, screen);
+    attributes.event_mask = ButtonPressMask;
+    Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0,
+                                  CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    return window;
+}
+
+void X11Probe::destroy(unsigned long window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
+void X11Probe::click(int x, int y) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
+int X11Probe::button_presses(unsigned long window) {
+    XSync(display_, False);
+    int presses = 0;
+    XEvent event;
+    while (XCheckWindowEvent(display_, window, ButtonPressMask, &event)) ++presses;
+    return presses;
+}
+
+}  // namespace quorvant::testing

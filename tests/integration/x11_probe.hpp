@@ -1,0 +1,35 @@
+#pragma once
+// The X server's view of a window, from a connection of the test's own.
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace quorvant::testing {
+
+class X11Probe {
+public:
+    X11Probe();
+    ~X11Probe();
+    X11Probe(const X11Probe&) = delete;
+    X11Probe& operator=(const X11Probe&) = delete;
+
+    bool is_viewable(unsigned long window);
+    bool has_state(unsigned long window, const char* state_atom);
+    // Position of the window's top-left corner on the screen.
+    std::pair<int, int> origin(unsigned long window);
+    // True when `upper` is stacked above `lower` among the root's children.
+    bool stacked_above(unsigned long upper, unsigned long lower);
+
+    // A plain window that records the button presses it receives.
+    unsigned long create_click_target(int x, int y, int width, int height);
+    void destroy(unsigned long window);
+    void click(int x, int y);
+    int button_presses(unsigned long window);
+
+private:
+    Display* display_;
+};
+
+}  // namespace quorvant::testing
