@@ -1,0 +1,98 @@
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { telemetry_client } from '../telemetry/instance';
+import { PageRoot } from './PageRoot';
+import { reset_session_mirror } from './session_storage';
+
+function open_page(search: string) {
+  window.history.replaceState(null, '', `/${search}`);
+  return render(<PageRoot />);
+}
+
+beforeEach(() => {
+  sessionStorage.clear();
+  reset_session_mirror();
+  vi.spyOn(telemetry_client, 'logPipLifecycle').mockResolvedValue(false);
+});
+
+afterEach(() => {
+  document.documentElement.removeAttribute('style');
+  document.body.removeAttribute('style');
+  window.history.replaceState(null, '', '/');
+});
+
+describe('PageRoot', () => {
+  it('without a query writes nothing and keeps the page background', () => {
+    const { container } = open_page('');
+    expect(container).toBeEmptyDOMElement();
+    expect(sessionStorage.length).toBe(0);
+    expect(document.body.style.backgroundColor).toBe('');
+  });
+
+  it.each([
+    ['?hud=standalone', 'bg-[#0B0E14]', ''],
+    ['?hud=native', 'bg-transparent', 'transparent'],
+    ['?tab=hud-standalone&transparent=true', 'bg-transparent', 'transparent'],
+  ])('%s shows the stand-alone HUD with the demo friends', (search, containerBg, pageBg) => {
+    open_page(search);
+    const view = screen.getByTestId('standalone-hud');
+    expect(view).toHaveClass(containerBg);
+    expect(document.body.style.backgroundColor).toBe(pageBg);
+    expect(document.documentElement.style.backgroundColor).toBe(pageBg);
+    const friends = within(view).getAllByTestId('hud-friend');
+    expect(friends.map((row) => row.textContent)).toEqual([
+      expect.stringContaining('Zev· Tokyo'),
+      expect.stringContaining('Maya· Lagos'),
+    ]);
+    expect(within(view).getByText('Voice (2)')).toBeInTheDocument();
+    expect(screen.getByTitle('Switch to Detailed View')).toBeInTheDocument();
+  });
+
+  it.each([
+    ['?platform=ios', 'bg-black'],
+    ['?platform=macos', 'bg-[#0B0E14]'],
+  ])('%s opens the contacts sheet screen on %s', (search, background) => {
+    open_page(search);
+    expect(screen.getByTestId('contacts-sheet-screen')).toHaveClass(background);
+  });
+
+  it('lets the contacts sheet win over the stand-alone HUD, still clearing the background', () => {
+    open_page('?platform=ios&hud=native');
+    expect(screen.getByTestId('contacts-sheet-screen')).toBeInTheDocument();
+    expect(screen.queryByTestId('standalone-hud')).toBeNull();
+    expect(document.body.style.backgroundColor).toBe('transparent');
+  });
+
+  it('stores a claim token and opens the Friend Card tab', () => {
+    open_page('?token=tok-123');
+    expect(sessionStorage.getItem('claim_token')).toBe('tok-123');
+    expect(screen.getByTestId('portal-layout')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Friend Card' })).toHaveAttribute('aria-current', 'page');
+    expect(screen.getByRole('main')).toHaveAttribute('data-tab', 'claim-portal');
+  });
+
+  it('stores the token out of sight when the stand-alone HUD is asked for too', () => {
+    open_page('?token=tok-9&hud=standalone');
+    expect(screen.getByTestId('standalone-hud')).toBeInTheDocument();
+    expect(sessionStorage.getItem('claim_token')).toBe('tok-9');
+  });
+
+  it('switches tabs from the header, and the Live Ghost HUD tab leaves the portal layout', () => {
+    open_page('?token=t');
+    fireEvent.click(screen.getByRole('button', { name: 'Squad Directory' }));
+    expect(screen.getByRole('main')).toHaveAttribute('data-tab', 'friends');
+    fireEvent.click(screen.getByRole('button', { name: 'Roster Import' }));
+    expect(screen.getByRole('main')).toHaveAttribute('data-tab', 'csv-import');
+    fireEvent.click(screen.getByRole('button', { name: 'Live Ghost HUD' }));
+    expect(screen.queryByTestId('portal-layout')).toBeNull();
+  });
+
+  it('shows the brand, the sync chip and the footer in the portal layout', () => {
+    open_page('?token=t');
+    expect(screen.getAllByText('Quorvant')).toHaveLength(2);
+    expect(screen.getByText('Companion')).toBeInTheDocument();
+    expect(screen.getByText('Ephemeral Friends Timezone & Birthday HUD')).toBeInTheDocument();
+    expect(screen.getByText('Connecting...')).toBeInTheDocument();
+    expect(screen.getByText('Ephemeral Friends Timezone & Birthday Companion for Discord')).toBeInTheDocument();
+  });
+});
