@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -104,8 +105,11 @@ RawWindowHandleResult native_handle(GtkWidget* window) {
 std::expected<std::unique_ptr<GtkBackend>, Error> GtkBackend::create() {
     // The idle-time source and click-through speak X11; elsewhere GTK runs through XWayland.
     gdk_set_allowed_backends("x11");
-    if (!gtk_init_check(nullptr, nullptr))
-        return std::unexpected(Error("failed to initialise GTK: cannot open the display"));
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = std::getenv("DISPLAY");
+        return std::unexpected(Error(std::string("failed to initialise GTK: cannot open display ") +
+                                     (display != nullptr && *display ? display : "(none set)")));
+    }
     return std::unique_ptr<GtkBackend>(new GtkBackend());
 }
 
