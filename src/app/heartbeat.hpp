@@ -1,0 +1,68 @@
+#pragma once
+// The two background heartbeat loops and the idle measurement they share with the status query.
+
+#include "framework/handles.hpp"
+
+#include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvant::app {
+
+inline constexpr std::string_view DISCORD_IPC_PIPE = R"(\\.\pipe\discord-ipc-0)";
+inline constexpr std::chrono::milliseconds DISCORD_MONITOR_PERIOD{3'000};
+inline constexpr std::chrono::milliseconds IDLE_PRESENCE_PERIOD{10'000};
+inline constexpr std::uint64_t IDLE_THRESHOLD_MS = 180'000;
+
+inline constexpr std::string_view DISCORD_LOCAL_VOICE_EVENT = "discord_local_voice_event";
+inline constexpr std::string_view PRESENCE_HEARTBEAT_EVENT = "presence_heartbeat";
+
+struct LocalVoiceEvent {
+    bool connected = true;
+    std::string source = "local_ipc";
+    std::string socket = std::string(DISCORD_IPC_PIPE);
+
+    nlohmann::json to_json() const;
+};
+
+struct IdlePresenceStatus {
+    bool desktop_user_active = true;
+    std::uint64_t idle_duration_ms = 0;
+    std::uint64_t threshold_ms = IDLE_THRESHOLD_MS;
+
+    nlohmann::json to_json() const;
+};
+
+struct IdleMeasurement {
+    bool desktop_user_active;
+    std::uint64_t idle_duration_ms;
+};
+
+// Active strictly below the threshold.
+IdleMeasurement classify_idle(std::uint64_t idle_ms);
+
+// Time since the last keyboard or mouse input; 0 (active) when it cannot be read. Any thread.
+IdleMeasurement measure_idle_presence();
+
+// "Presence heartbeat: active=… (idle=…ms / <180s threshold)", without the log prefix.
+std::string presence_heartbeat_text(const IdleMeasurement& measurement);
+
+// Every `DISCORD_MONITOR_PERIOD`, the first tick at once: emits `discord_local_voice_event`
+// while window `hud` exists. Never completes.
+asio::awaitable<void> discord_ipc_monitor(framework::AppHandle app);
+
+// Every `IDLE_PRESENCE_PERIOD`, the first tick at once: measures idle time, emits
+// `presence_heartbeat` while window `hud` exists and logs the heartbeat line. Never completes.
+asio::awaitable<void> idle_presence_loop(framework::AppHandle app);
+
+// The same loops on another period, for tests.
+asio::awaitable<void> discord_ipc_monitor_every(framework::AppHandle app,
+                                                std::chrono::milliseconds period);
+asio::awaitable<void> idle_presence_loop_every(framework::AppHandle app,
+                                               std::chrono::milliseconds period);
+
+}  // namespace quorvant::app
