@@ -58,6 +58,8 @@ struct WindowRecord {
     std::optional<std::string> proxy_url;
     std::optional<std::array<std::uint8_t, 4>> background_color;  // RGBA
     std::optional<std::string> data_directory;
+
+    bool operator==(const WindowRecord&) const = default;
 };
 
 struct SemVer {
