@@ -1,0 +1,154 @@
+#include "framework/runtime.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <asio/this_coro.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quorvant::framework {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A clock that moves only when the test moves it.
+struct ManualClock {
+    using rep = std::int64_t;
+    using period = std::milli;
+    using duration = std::chrono::duration<rep, period>;
+    using time_point = std::chrono::time_point<ManualClock>;
+    static constexpr bool is_steady = true;
+
+    static time_point now() { return time_point(duration(millis.load())); }
+    static void set(duration since_zero) { millis.store(since_zero.count()); }
+
+    static inline std::atomic<rep> millis{0};
+};
+
+// Asio sleeps for real between looks at the clock; keep those sleeps short so a moved clock is
+// noticed at once.
+struct PollingWaitTraits {
+    static ManualClock::duration to_wait_duration(const ManualClock::duration& d) {
+        return d > ManualClock::duration::zero() ? ManualClock::duration(1) : ManualClock::duration::zero();
+    }
+    static ManualClock::duration to_wait_duration(const ManualClock::time_point& t) {
+        return to_wait_duration(t - ManualClock::now());
+    }
+};
+
+// Records what each tick saw, and lets the test wait for a count.
+class TickLog {
+public:
+    void add(std::chrono::steady_clock::time_point at) {
+        {
+            std::lock_guard lock(mutex_);
+            ticks_.push_back(at);
+        }
+        changed_.notify_all();
+    }
+    bool wait_for_count(std::size_t count, std::chrono::milliseconds timeout = 10s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return ticks_.size() >= count; });
+    }
+    std::vector<std::chrono::steady_clock::time_point> ticks() const {
+        std::lock_guard lock(mutex_);
+        return ticks_;
+    }
+    std::size_t count() const { return ticks().size(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::chrono::steady_clock::time_point> ticks_;
+};
+
+// An io_context on a thread of its own, stopped and joined at the end of the test.
+class Loop {
+public:
+    Loop() : guard_(asio::make_work_guard(context_)), thread_([this] { context_.run(); }) {}
+    ~Loop() {
+        context_.stop();
+        thread_.join();
+    }
+    asio::any_io_executor executor() { return context_.get_executor(); }
+
+private:
+    asio::io_context context_;
+    asio::executor_work_guard<asio::io_context::executor_type> guard_;
+    std::thread thread_;
+};
+
+TEST(IntervalTimer, MissedTicksBurstOneByOneThenTheScheduleHolds) {
+    ManualClock::set(0ms);
+    TickLog log;
+    Loop loop;
+    asio::co_spawn(
+        loop.executor(),
+        [&log]() -> asio::awaitable<void> {
+            BasicIntervalTimer<ManualClock, PollingWaitTraits> timer(co_await asio::this_coro::executor,
+                                                                     3s);
+            for (;;) {
+                co_await timer.tick();
+                log.add(std::chrono::steady_clock::now());
+            }
+        },
+        asio::detached);
+
+    ASSERT_TRUE(log.wait_for_count(1)) << "the first tick completes at once";
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(log.count(), 1u);
+
+    // A 35 s stall: ticks 1..11 (due at 3 s .. 33 s) fell due, each completes on its own.
+    ManualClock::set(35s);
+    ASSERT_TRUE(log.wait_for_count(12));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(log.count(), 12u) << "tick 12 is due at 36 s, not before";
+
+    ManualClock::set(36s);
+    ASSERT_TRUE(log.wait_for_count(13));
+
+    // Deadlines come from deadlines: tick 13 is due at 39 s whatever happened at 36 s.
+    ManualClock::set(38'999ms);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(log.count(), 13u);
+    ManualClock::set(39s);
+    ASSERT_TRUE(log.wait_for_count(14));
+}
+
+TEST(IntervalTimer, ARealStallIsMadeUpBeforeTheNextDeadline) {
+    constexpr auto period = 300ms;
+    TickLog log;
+    Loop loop;
+    const auto start = std::chrono::steady_clock::now();
+    asio::co_spawn(
+        loop.executor(),
+        [&log, period]() -> asio::awaitable<void> {
+            IntervalTimer timer(co_await asio::this_coro::executor, period);
+            for (int k = 0;; ++k) {
+                co_await timer.tick();
+                log.add(std::chrono::steady_clock::now());
+                // The loop's thread is stalled for more than three periods after tick 0.
+                if (k == 0) std::this_thread::sleep_for(1000ms);
+            }
+        },
+        asio::detached);
+
+    ASSERT_TRUE(log.wait_for_count(6));
+    const auto ticks = log.ticks();
+    for (std::size_t k = 0; k < ticks.size(); ++k)
+        EXPECT_GE(ticks[k], start + k * period) << "tick " << k << " came before its deadline";
+    // Ticks 1..3 fell due during the stall and all ran before tick 4's deadline at 1200 ms.
+    for (std::size_t k = 1; k <= 3; ++k)
+        EXPECT_LT(ticks[k], start + 4 * period) << "tick " << k << " was not made up at once";
+    EXPECT_GE(ticks[1], start + 1000ms);
+}
+
+}  // namespace
+}  // namespace quorvant::framework
