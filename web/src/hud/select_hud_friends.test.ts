@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { friend_view } from '../test/friends';
 import type { RawFriendRecord } from '../time/friend_view';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { type PortalTab, choose_page_view, read_page_query } from './page_query';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { params_fingerprint, sort_keys_deep } from './fingerprint';
 import {

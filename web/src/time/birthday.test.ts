@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { birthday_info, parse_birthday_text } from './birthday';
 

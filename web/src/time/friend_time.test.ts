@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { normalise_blanks } from '../test/text';
 import { CITY_ZONE_ALIASES, city_alias_for_zone } from './city_zone_aliases';
