@@ -17,8 +17,8 @@ struct InputTicks {
 std::uint64_t idle_from_ticks(std::uint32_t now, std::uint32_t last_input);
 
 // The tick counts for the X display named by DISPLAY, through the XScreenSaver extension;
-// nothing when there is no display or it lacks the extension. Safe on any thread: every call
-// uses a connection of its own.
+// nothing when there is no display or it lacks the extension. Safe on any thread: calls take
+// turns on one connection of their own, opened on first success.
 std::optional<InputTicks> read_input_ticks();
 
 }  // namespace quorvant::platform

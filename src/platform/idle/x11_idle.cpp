@@ -6,13 +6,10 @@
 #include <time.h>
 
 #include <memory>
+#include <mutex>
 
 namespace quorvant::platform {
 namespace {
-
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
 
 struct XFreeDeleter {
     void operator()(void* data) const { XFree(data); }
@@ -27,22 +24,36 @@ std::uint32_t tick_count() {
     return static_cast<std::uint32_t>(millis);
 }
 
+// One connection of our own, kept for the process: opening one costs the X server a visible
+// pause each time. Callers take turns on it (libXext's per-extension display table is not safe
+// for concurrent use either), and the GUI thread's display stays out of it.
+std::mutex connection_turn;
+Display* connection = nullptr;
+
+Display* idle_connection() {
+    if (connection != nullptr) return connection;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return nullptr;
+    int event_base = 0;
+    int error_base = 0;
+    if (!XScreenSaverQueryExtension(display, &event_base, &error_base)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    connection = display;
+    return connection;
+}
+
 }  // namespace
 
 std::optional<InputTicks> read_input_ticks() {
-    // A private connection per call: no Xlib state is shared with the GUI thread or with
-    // another caller, and a call every few seconds makes the set-up cost negligible.
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    if (!display) return std::nullopt;
-
-    int event_base = 0;
-    int error_base = 0;
-    if (!XScreenSaverQueryExtension(display.get(), &event_base, &error_base)) return std::nullopt;
+    std::lock_guard lock(connection_turn);
+    Display* display = idle_connection();
+    if (display == nullptr) return std::nullopt;
 
     std::unique_ptr<XScreenSaverInfo, XFreeDeleter> info(XScreenSaverAllocInfo());
     if (!info) return std::nullopt;
-    if (!XScreenSaverQueryInfo(display.get(), DefaultRootWindow(display.get()), info.get()))
-        return std::nullopt;
+    if (!XScreenSaverQueryInfo(display, DefaultRootWindow(display), info.get())) return std::nullopt;
 
     const std::uint32_t now = tick_count();
     return InputTicks{now, static_cast<std::uint32_t>(now - static_cast<std::uint32_t>(info->idle))};
