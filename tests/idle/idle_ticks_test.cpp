@@ -1,0 +1,31 @@
+#include "platform/idle/idle_input.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvant::platform {
+namespace {
+
+TEST(IdleFromTicks, IsTheUnsignedThirtyTwoBitDifference) {
+    struct Case {
+        std::uint32_t now;
+        std::uint32_t last_input;
+        std::uint64_t idle;
+    };
+    const Case cases[] = {
+        {5000, 5000, 0},
+        {180999, 1000, 179999},
+        {181000, 1000, 180000},
+        {181001, 1000, 180001},
+        {256, 4294967040u, 512},  // the counter wrapped between the input and now
+        {0, 1, 4294967295u},
+        {4294967295u, 0, 4294967295u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(idle_from_ticks(c.now, c.last_input), c.idle) << c.now << " - " << c.last_input;
+}
+
+// The test runs with DISPLAY naming a display that does not exist.
+TEST(ReadInputTicks, GivesNothingWithoutADisplay) { EXPECT_FALSE(read_input_ticks().has_value()); }
+
+}  // namespace
+}  // namespace quorvant::platform
