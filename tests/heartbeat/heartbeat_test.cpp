@@ -1,0 +1,183 @@
+#include "app/heartbeat.hpp"
+#include "heartbeat/memory_app.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace quorvant::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::lines_of;
+using testing::MemoryApp;
+
+TEST(HeartbeatPayloads, SerialiseWithSortedKeysAndEscapedBackslashes) {
+    EXPECT_EQ(DISCORD_IPC_PIPE.size(), 22u);
+    EXPECT_EQ(LocalVoiceEvent{}.to_json().dump(),
+              R"({"connected":true,"socket":"\\\\.\\pipe\\discord-ipc-0","source":"local_ipc"})");
+    EXPECT_EQ((IdlePresenceStatus{false, 180001, IDLE_THRESHOLD_MS}.to_json().dump()),
+              R"({"desktop_user_active":false,"idle_duration_ms":180001,"threshold_ms":180000})");
+}
+
+TEST(IdlePresence, ActiveStrictlyBelowTheThreshold) {
+    const std::pair<std::uint64_t, bool> cases[] = {
+        {0, true}, {179999, true}, {180000, false}, {180001, false}, {4294967295u, false}};
+    for (const auto& [idle, active] : cases) {
+        const auto measurement = classify_idle(idle);
+        EXPECT_EQ(measurement.desktop_user_active, active) << idle;
+        EXPECT_EQ(measurement.idle_duration_ms, idle);
+    }
+    EXPECT_EQ(presence_heartbeat_text(classify_idle(179999)),
+              "Presence heartbeat: active=true (idle=179999ms / <180s threshold)");
+    EXPECT_EQ(presence_heartbeat_text(classify_idle(180000)),
+              "Presence heartbeat: active=false (idle=180000ms / <180s threshold)");
+}
+
+// The tests run with DISPLAY naming a display that does not exist.
+TEST(IdlePresence, UnreadableIdleTimeCountsAsActiveWithZero) {
+    const auto [active, idle] = measure_idle_presence();
+    EXPECT_TRUE(active);
+    EXPECT_EQ(idle, 0u);
+}
+
+// Payload texts a native listener received, in order.
+class Received {
+public:
+    void add(std::string_view text) {
+        {
+            std::lock_guard lock(mutex_);
+            texts_.emplace_back(text);
+        }
+        changed_.notify_all();
+    }
+    bool wait_for_count(std::size_t count, std::chrono::milliseconds timeout = 10s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return texts_.size() >= count; });
+    }
+    std::vector<std::string> texts() const {
+        std::lock_guard lock(mutex_);
+        return texts_;
+    }
+    std::size_t count() const { return texts().size(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> texts_;
+};
+
+// Both loops on a short period, on an executor the test stops.
+class RunningLoops {
+public:
+    static constexpr auto kMonitorPeriod = 40ms;
+    static constexpr auto kIdlePeriod = 60ms;
+
+    explicit RunningLoops(framework::AppHandle app) : guard_(asio::make_work_guard(context_)) {
+        asio::co_spawn(context_, discord_ipc_monitor_every(app, kMonitorPeriod), asio::detached);
+        asio::co_spawn(context_, idle_presence_loop_every(app, kIdlePeriod), asio::detached);
+        thread_ = std::thread([this] { context_.run(); });
+    }
+    ~RunningLoops() {
+        context_.stop();
+        thread_.join();
+    }
+
+private:
+    asio::io_context context_;
+    asio::executor_work_guard<asio::io_context::executor_type> guard_;
+    std::thread thread_;
+};
+
+struct Listeners {
+    framework::AppHandle app;
+    std::shared_ptr<Received> voice_a = std::make_shared<Received>();
+    std::shared_ptr<Received> voice_b = std::make_shared<Received>();
+    std::shared_ptr<Received> presence = std::make_shared<Received>();
+    std::vector<framework::ListenerId> ids;
+
+    explicit Listeners(framework::AppHandle handle) : app(std::move(handle)) {
+        for (const auto& [event, sink] : {std::pair{DISCORD_LOCAL_VOICE_EVENT, voice_a},
+                                          std::pair{DISCORD_LOCAL_VOICE_EVENT, voice_b},
+                                          std::pair{PRESENCE_HEARTBEAT_EVENT, presence}}) {
+            ids.push_back(app.listen(std::string(event), [sink](std::string_view text) { sink->add(text); }));
+        }
+    }
+    ~Listeners() {
+        for (auto id : ids) app.unlisten(id);
+    }
+};
+
+std::size_t count_lines_starting(const std::string& text, std::string_view start) {
+    const auto lines = lines_of(text);
+    return static_cast<std::size_t>(
+        std::ranges::count_if(lines, [start](const std::string& line) { return line.starts_with(start); }));
+}
+
+TEST(HeartbeatLoops, EveryListenerHearsBothEventsWhileHudExistsAndNothingAfterItCloses) {
+    MemoryApp app({"hud"});
+    app.start();
+    Listeners listeners(app.handle());
+    {
+        RunningLoops loops(app.handle());
+        ASSERT_TRUE(listeners.voice_a->wait_for_count(3));
+        ASSERT_TRUE(listeners.voice_b->wait_for_count(3));
+        ASSERT_TRUE(listeners.presence->wait_for_count(2));
+
+        const std::string voice = LocalVoiceEvent{}.to_json().dump();
+        for (const auto& text : listeners.voice_a->texts()) EXPECT_EQ(text, voice);
+        for (const auto& text : listeners.voice_b->texts()) EXPECT_EQ(text, voice);
+        for (const auto& text : listeners.presence->texts())
+            EXPECT_EQ(text, R"({"desktop_user_active":true,"idle_duration_ms":0,"threshold_ms":180000})");
+
+        app.backend().close_window("hud");
+        ASSERT_TRUE(testing::wait_until([&] { return !app.handle().get_webview_window("hud"); }));
+        std::this_thread::sleep_for(3 * RunningLoops::kIdlePeriod);  // a tick already past its look-up
+        const auto voice_before = listeners.voice_a->count();
+        const auto presence_before = listeners.presence->count();
+
+        ::testing::internal::CaptureStdout();
+        std::this_thread::sleep_for(12 * RunningLoops::kIdlePeriod);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(listeners.voice_a->count(), voice_before);
+        EXPECT_EQ(listeners.presence->count(), presence_before);
+        // The idle loop goes on ticking and logging without the window.
+        EXPECT_GE(count_lines_starting(printed, "[Quorvant Desktop] Presence heartbeat: active=true "
+                                                "(idle=0ms / <180s threshold)"),
+                  5u);
+    }
+}
+
+TEST(HeartbeatLoops, WithoutHudTheMonitorSaysNothingAfterItsStartLine) {
+    MemoryApp app({"main"});
+    app.start();
+    Listeners listeners(app.handle());
+    ::testing::internal::CaptureStdout();
+    {
+        RunningLoops loops(app.handle());
+        std::this_thread::sleep_for(12 * RunningLoops::kIdlePeriod);
+    }
+    const auto lines = lines_of(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(listeners.voice_a->count() + listeners.presence->count(), 0u);
+
+    ASSERT_GE(lines.size(), 4u);
+    std::vector<std::string> others;
+    for (const auto& line : lines)
+        if (!line.starts_with("[Quorvant Desktop] Presence heartbeat: active=")) others.push_back(line);
+    EXPECT_EQ(others, (std::vector<std::string>{
+                          "[Quorvant Desktop] Initializing local Discord IPC monitor (discord-ipc-0)...",
+                          "[Quorvant Desktop] Initializing background idle presence loop (10s "
+                          "interval, <180s threshold)...",
+                      }));
+}
+
+}  // namespace
+}  // namespace quorvant::app

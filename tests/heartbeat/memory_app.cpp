@@ -1,0 +1,71 @@
+#include "heartbeat/memory_app.hpp"
+
+#include <future>
+#include <sstream>
+#include <stdexcept>
+
+namespace quorvant::testing {
+namespace {
+
+class NoAssets final : public framework::AssetProvider {
+public:
+    std::optional<std::vector<std::uint8_t>> get_asset(std::string_view) const override {
+        return std::nullopt;
+    }
+    std::vector<framework::StoredAsset> list_assets() const override { return {}; }
+    std::vector<framework::CspHash> asset_csp_hashes(std::string_view) const override { return {}; }
+};
+
+}  // namespace
+
+MemoryApp::MemoryApp(const std::vector<std::string>& window_labels, framework::SetupStep setup) {
+    framework::ApplicationContext context;
+    for (const auto& label : window_labels) {
+        framework::WindowRecord record;
+        record.label = label;
+        record.visible = false;
+        record.always_on_top = true;
+        context.config.windows.push_back(record);
+    }
+    context.assets = std::make_unique<NoAssets>();
+    auto backend = std::make_unique<framework::MemoryBackend>();
+    backend_ = backend.get();
+    auto builder = framework::Builder::default_builder();
+    if (setup) builder.setup(std::move(setup));
+    auto built = std::move(builder).build(std::move(context), std::move(backend));
+    if (!built) throw std::runtime_error(built.error().display());
+    app_.emplace(std::move(*built));
+}
+
+void MemoryApp::start() {
+    std::promise<void> ready;
+    auto started = ready.get_future();
+    backend_->post([&ready] { ready.set_value(); });
+    loop_ = std::thread([this] { app_->run_loop(); });
+    started.wait();
+}
+
+MemoryApp::~MemoryApp() {
+    if (loop_.joinable()) {
+        app_->handle().exit(0);
+        loop_.join();
+    }
+}
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace quorvant::testing

@@ -1,0 +1,42 @@
+#pragma once
+// An application on the in-memory window backend whose loop runs on a thread of the test.
+
+#include "framework/app.hpp"
+#include "framework/memory_backend.hpp"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvant::testing {
+
+class MemoryApp {
+public:
+    MemoryApp(const std::vector<std::string>& window_labels, framework::SetupStep setup = {});
+    ~MemoryApp();
+    MemoryApp(const MemoryApp&) = delete;
+    MemoryApp& operator=(const MemoryApp&) = delete;
+
+    // Runs the loop: windows are created and the setup step has run when this returns.
+    void start();
+
+    framework::AppHandle handle() const { return app_->handle(); }
+    framework::MemoryBackend& backend() { return *backend_; }
+
+private:
+    framework::MemoryBackend* backend_ = nullptr;
+    std::optional<framework::App> app_;
+    std::thread loop_;
+};
+
+// Polls `condition` until it holds (true) or `timeout` passes (false).
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Splits captured output into lines.
+std::vector<std::string> lines_of(const std::string& text);
+
+}  // namespace quorvant::testing

@@ -1,0 +1,117 @@
+#include "app/heartbeat.hpp"
+#include "app/setup.hpp"
+#include "framework/runtime.hpp"
+#include "heartbeat/memory_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+
+namespace quorvant::app {
+namespace {
+
+using testing::lines_of;
+using testing::MemoryApp;
+
+constexpr std::string_view kBootstrap =
+    "[Quorvant Desktop] HUD host bootstrapped on the Quorvant webview framework (GTK + WebKitGTK).";
+constexpr std::string_view kMonitorStart =
+    "[Quorvant Desktop] Initializing local Discord IPC monitor (discord-ipc-0)...";
+constexpr std::string_view kIdleStart =
+    "[Quorvant Desktop] Initializing background idle presence loop (10s interval, <180s threshold)...";
+
+struct FirstEvents {
+    std::shared_ptr<std::atomic<int>> voice = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> presence = std::make_shared<std::atomic<int>>(0);
+    framework::AppHandle app;
+    framework::ListenerId voice_id, presence_id;
+
+    explicit FirstEvents(framework::AppHandle handle) : app(std::move(handle)) {
+        voice_id = app.listen(std::string(DISCORD_LOCAL_VOICE_EVENT), [v = voice](std::string_view) { ++*v; });
+        presence_id =
+            app.listen(std::string(PRESENCE_HEARTBEAT_EVENT), [p = presence](std::string_view) { ++*p; });
+    }
+    ~FirstEvents() {
+        app.unlisten(voice_id);
+        app.unlisten(presence_id);
+    }
+};
+
+std::size_t index_of(const std::vector<std::string>& lines, std::string_view line) {
+    return static_cast<std::size_t>(std::ranges::find(lines, line) - lines.begin());
+}
+
+// The memory backend's windows have no native handle: both requests fail with the handle error.
+TEST(SetupHud, LogsBootstrapThenBothEffectFailuresThenStartsMonitorBeforeIdleLoop) {
+    MemoryApp app({"hud"}, setup_hud);
+    FirstEvents events(app.handle());
+    ::testing::internal::CaptureStdout();
+    app.start();
+    ASSERT_TRUE(testing::wait_until([&] { return *events.voice >= 1 && *events.presence >= 1; }))
+        << "both loops tick at once, while window hud is still hidden";
+    const auto lines = lines_of(::testing::internal::GetCapturedStdout());
+
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], kBootstrap);
+    EXPECT_EQ(lines[1],
+              "[Quorvant Desktop] Mica vibrancy unavailable (NoWindowHandle(NotSupported)), falling back "
+              "to Acrylic...");
+    EXPECT_EQ(lines[2], "[Quorvant Desktop] Acrylic fallback failed: NoWindowHandle(NotSupported)");
+    EXPECT_EQ(lines[3], kMonitorStart);
+    EXPECT_EQ(lines[4], kIdleStart);
+    EXPECT_EQ(lines[5], "[Quorvant Desktop] Presence heartbeat: active=true (idle=0ms / <180s threshold)");
+
+    const auto hud = app.backend().window("hud");
+    ASSERT_TRUE(hud);
+    EXPECT_FALSE(hud->visible);
+    const auto handle_request = framework::WindowMessage(framework::message::RawWindowHandle{}).index();
+    EXPECT_EQ(std::ranges::count(hud->received, handle_request), 2) << "one handle request per effect";
+}
+
+TEST(SetupHud, WithoutHudOnlyTheBootstrapLineThenTheLoopsStart) {
+    MemoryApp app({"main"}, setup_hud);
+    ::testing::internal::CaptureStdout();
+    app.start();
+    // The single worker runs tasks in spawn order: once this one runs, both loops have begun.
+    std::promise<void> reached;
+    auto after_loops = reached.get_future();
+    framework::spawn([](std::promise<void>& done) -> asio::awaitable<void> {
+        done.set_value();
+        co_return;
+    }(reached));
+    ASSERT_EQ(after_loops.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const auto lines = lines_of(::testing::internal::GetCapturedStdout());
+
+    const auto bootstrap = index_of(lines, kBootstrap);
+    ASSERT_LT(bootstrap, lines.size());
+    const auto monitor = index_of(lines, kMonitorStart);
+    const auto idle = index_of(lines, kIdleStart);
+    EXPECT_LT(bootstrap, monitor);
+    EXPECT_LT(monitor, idle);
+    EXPECT_LT(idle, lines.size());
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("Mica"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Acrylic"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(app.backend().window("main")->received.empty()) << "no handle was asked for";
+}
+
+TEST(SetupHud, MapsTheFrameworkHandleForTheEffects) {
+    using framework::HandleError;
+    using framework::RawWindowHandle;
+    const auto xlib = to_native_window(RawWindowHandle{RawWindowHandle::Platform::Xlib, 77});
+    ASSERT_TRUE(xlib);
+    EXPECT_EQ(xlib->system, platform::WindowSystem::Xlib);
+    EXPECT_EQ(xlib->value, 77u);
+    EXPECT_EQ(platform::debug_text(platform::apply_mica(xlib, std::nullopt).error()),
+              R"(UnsupportedPlatform("\"apply_mica()\" is only supported on Windows."))");
+    EXPECT_EQ(to_native_window(std::unexpected(HandleError::Unavailable)).error(),
+              platform::WindowHandleError::Unavailable);
+    EXPECT_EQ(to_native_window(std::unexpected(HandleError::NotSupported)).error(),
+              platform::WindowHandleError::NotSupported);
+}
+
+}  // namespace
+}  // namespace quorvant::app
