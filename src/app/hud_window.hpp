@@ -1,0 +1,27 @@
+#pragma once
+// The commands that show, hide and mute the HUD window and make a window click-through.
+// Each body owns the handle it is given and reports a failed window message by its display text.
+
+#include "framework/handles.hpp"
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace quorvant::app {
+
+inline constexpr std::string_view HUD_WINDOW_LABEL = "hud";
+
+// Shows window `hud` and keeps it above other windows, unless streamer mode is on.
+std::expected<void, std::string> show_hud(framework::AppHandle app);
+
+std::expected<void, std::string> hide_hud(framework::AppHandle app);
+
+// Flips `STREAMER_MODE` and answers the new state; switching it on also hides window `hud`.
+std::expected<bool, std::string> toggle_streamer_mode(framework::AppHandle app);
+
+// Sets (not toggles) whether mouse input passes through `window`; answers `ignore`.
+std::expected<bool, std::string> toggle_click_through(framework::WebviewWindow window,
+                                                      bool ignore);
+
+}  // namespace quorvant::app
