@@ -14,6 +14,8 @@ struct CspHash {
     enum class Kind : std::uint8_t { Script = 0, Style = 1 };
     Kind kind;
     std::string value;  // e.g. 'sha256-…' with the quotes
+
+    bool operator==(const CspHash&) const = default;
 };
 
 struct StoredAsset {
