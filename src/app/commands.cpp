@@ -169,6 +169,8 @@ bool dispatch_command(framework::CommandCall call) {
     return true;
 }
 
-bool dispatch_command_shim(framework::CommandCall call) { return dispatch_command(std::move(call)); }
+bool dispatch_command_shim(framework::CommandCall call) {
+    return dispatch_command(std::move(call));
+}
 
 }  // namespace quorvant::app

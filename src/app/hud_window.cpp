@@ -16,7 +16,8 @@ std::expected<void, std::string> show_hud(framework::AppHandle app) {
     if (!hud) return {};
     if (auto shown = hud->show(); !shown) return std::unexpected(shown.error().display());
     // The window is created topmost; re-asserting it keeps it above whatever rose meanwhile.
-    if (auto top = hud->set_always_on_top(true); !top) return std::unexpected(top.error().display());
+    if (auto top = hud->set_always_on_top(true); !top)
+        return std::unexpected(top.error().display());
     return {};
 }
 

@@ -9,7 +9,9 @@
 namespace quorvant::app {
 namespace {
 
-std::chrono::system_clock::time_point read_system_clock() { return std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point read_system_clock() {
+    return std::chrono::system_clock::now();
+}
 
 // Nothing checks the code later; it only has to read like one: three digits, hyphen, three.
 constexpr unsigned PAIRING_CODE_HEAD = 481;

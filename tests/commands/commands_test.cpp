@@ -89,9 +89,10 @@ TEST_F(CommandHandler, ArgumentFailuresAnswerTheArgumentErrorAndSkipTheBody) {
     const std::string snapshot_missing =
         "invalid args `encryptedPayload` for command `receive_phone_vault_snapshot`: "
         "command receive_phone_vault_snapshot missing required key encryptedPayload";
-    const auto click_type = AllOf(
-        StartsWith("invalid args `ignoreCursor` for command `toggle_click_through`: invalid type: "),
-        EndsWith(", expected a boolean"));
+    const auto click_type =
+        AllOf(StartsWith("invalid args `ignoreCursor` for command `toggle_click_through`: "
+                         "invalid type: "),
+              EndsWith(", expected a boolean"));
     const auto snapshot_type =
         AllOf(StartsWith("invalid args `encryptedPayload` for command "
                          "`receive_phone_vault_snapshot`: invalid type: "),

@@ -191,7 +191,8 @@ TEST_F(HudWindow, FailedWindowMessagesAnswerTheirErrorText) {
         EXPECT_EQ(printed, "");
     }
 
-    const auto [click, click_printed] = call("toggle_click_through", nlohmann::json{{"ignoreCursor", true}});
+    const auto [click, click_printed] =
+        call("toggle_click_through", nlohmann::json{{"ignoreCursor", true}});
     EXPECT_FALSE(click.ok);
     EXPECT_EQ(click.json_text, kSendFailed);
     EXPECT_EQ(click_printed, "");

@@ -46,7 +46,8 @@ public:
     MemoryHost& operator=(const MemoryHost&) = delete;
 
     // Calls `command` from the application's page in `webview` with a JSON body.
-    std::optional<PageAnswer> invoke(const std::string& command, const std::string& json_body = "{}",
+    std::optional<PageAnswer> invoke(const std::string& command,
+                                     const std::string& json_body = "{}",
                                      const std::string& webview = "hud");
     // The same with a raw byte body.
     std::optional<PageAnswer> invoke_bytes(const std::string& command,

@@ -124,7 +124,8 @@ TEST(EpochMillis, WholeMillisecondsSinceTheEpochInPlainDecimal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        const auto text = app::epoch_millis_string([&c] { return Clock::time_point(c.since_epoch); });
+        const auto text =
+            app::epoch_millis_string([&c] { return Clock::time_point(c.since_epoch); });
         ASSERT_TRUE(text.has_value()) << text.error();
         EXPECT_EQ(*text, c.expected);
     }
@@ -163,7 +164,8 @@ TEST(PairingSession, AClockBeforeTheEpochAnswersAnErrorInsteadOfARecord) {
         std::size_t next = 0;
         const auto session = app::generate_pairing_qr_session([&] { return readings.at(next++); });
         ASSERT_FALSE(session.has_value()) << session->session_id;
-        EXPECT_EQ(session.error(), app::epoch_millis_string([&] { return readings.back(); }).error());
+        const auto last = readings.back();
+        EXPECT_EQ(session.error(), app::epoch_millis_string([last] { return last; }).error());
     }
 }
 
@@ -178,7 +180,8 @@ TEST_F(StatusCommands, VaultFlagFollowsSnapshotsAndPurges) {
     const std::string mirrored =
         "[Quorvant Desktop] Mirrored phone encrypted vault in volatile RAM (0 disk writes).\n";
     const std::string purged = "[Quorvant Desktop] Volatile in-memory vault purged.\n";
-    const std::string long_payload = nlohmann::json{{"encryptedPayload", std::string(100'000, 'Q')}}.dump();
+    const std::string long_payload =
+        nlohmann::json{{"encryptedPayload", std::string(100'000, 'Q')}}.dump();
     const std::vector<VaultStep> steps = {
         {"is_vault_paired", "{}", "false", ""},
         {"receive_phone_vault_snapshot", R"({"encryptedPayload":"c2VjcmV0LXZhdWx0"})", "true",
