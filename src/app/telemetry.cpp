@@ -3,7 +3,6 @@
 #include "app/scrub.hpp"
 #include "framework/command_args.hpp"
 #include "framework/runtime.hpp"
-#include "platform/http/http_client.hpp"
 
 #include <utility>
 
@@ -38,7 +37,8 @@ asio::awaitable<void> log_desktop_telemetry(framework::CommandCall call) {
     return log_desktop_telemetry_to(std::move(call), telemetry_endpoint());
 }
 
-asio::awaitable<void> log_desktop_telemetry_to(framework::CommandCall call, std::string endpoint) {
+asio::awaitable<void> log_desktop_telemetry_to(framework::CommandCall call, std::string endpoint,
+                                               platform::HttpLimits limits) {
     auto action = framework::read_string_arg(LOG_DESKTOP_TELEMETRY, "action", call);
     if (!action) {
         call.responder->respond_err(nlohmann::json(action.error()));
@@ -50,7 +50,7 @@ asio::awaitable<void> log_desktop_telemetry_to(framework::CommandCall call, std:
         co_return;
     }
 
-    auto client = platform::HttpClient::create();
+    auto client = platform::HttpClient::create(limits);
     if (!client) {
         // Nothing was sent, which the page could not have told from any other outcome.
         answer_true(call);
@@ -60,10 +60,9 @@ asio::awaitable<void> log_desktop_telemetry_to(framework::CommandCall call, std:
 
     // The whole exchange, name look-up included, runs on a blocking thread; the outcome is not
     // examined.
-    (void)co_await framework::spawn_blocking(
-        [client = std::move(*client), endpoint = std::move(endpoint), body = std::move(body)]() mutable {
-            return client.post_json(endpoint, body);
-        });
+    auto exchange = [client = std::move(*client), endpoint = std::move(endpoint),
+                     body = std::move(body)]() mutable { return client.post_json(endpoint, body); };
+    (void)co_await framework::spawn_blocking(std::move(exchange));
     answer_true(call);
 }
 

@@ -4,6 +4,7 @@
 // finished, however it finished.
 
 #include "framework/ipc.hpp"
+#include "platform/http/http_client.hpp"
 
 #include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
@@ -34,8 +35,9 @@ std::string telemetry_endpoint();
 
 // The command's task body: takes the whole call over and answers it exactly once.
 asio::awaitable<void> log_desktop_telemetry(framework::CommandCall call);
-// The same, posting to `endpoint` (tests point it at loopback).
-asio::awaitable<void> log_desktop_telemetry_to(framework::CommandCall call, std::string endpoint);
+// The same, posting to `endpoint` within `limits` (tests point it at loopback).
+asio::awaitable<void> log_desktop_telemetry_to(framework::CommandCall call, std::string endpoint,
+                                               platform::HttpLimits limits = {});
 
 // Starts `log_desktop_telemetry` detached on the shared runtime and returns at once.
 void spawn_log_desktop_telemetry(framework::CommandCall call);

@@ -43,7 +43,8 @@ void spawn(asio::awaitable<void> task);
 void submit_blocking(std::move_only_function<void()> job);
 
 // Runs `job` on a blocking thread and resumes the awaiting task on its own executor with the
-// job's result. `job` must not throw.
+// job's result. `job` must not throw. Name the job before awaiting: GCC 12 destroys a capturing
+// lambda written inside the co_await expression twice.
 template <class F>
 asio::awaitable<std::invoke_result_t<F&>> spawn_blocking(F job) {
     using Result = std::invoke_result_t<F&>;
