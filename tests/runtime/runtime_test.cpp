@@ -49,10 +49,11 @@ TEST(Runtime, BlockingJobRunsOffTheWorkersAndResumesTheTaskWithItsResult) {
     auto seen = done.get_future();
     spawn([](std::promise<Seen>& out) -> asio::awaitable<void> {
         Seen s;
-        s.result = co_await spawn_blocking([&s] {
+        auto job = [&s] {
             s.job_thread = platform::current_thread_name();
             return 42;
-        });
+        };
+        s.result = co_await spawn_blocking(std::move(job));
         s.resumed_thread = platform::current_thread_name();
         out.set_value(s);
     }(done));
