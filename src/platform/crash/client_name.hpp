@@ -1,0 +1,13 @@
+#pragma once
+// How this client names itself to the crash-report service: in the auth header, the user agent
+// and the `sdk` member of every envelope and event.
+
+#include <string_view>
+
+namespace quorvant::crash {
+
+inline constexpr std::string_view client_name = "quorvant-crash";
+inline constexpr std::string_view client_version = "0.1.0";
+inline constexpr std::string_view client_user_agent = "quorvant-crash/0.1.0";
+
+}  // namespace quorvant::crash
