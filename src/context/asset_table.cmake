@@ -53,6 +53,3 @@ add_custom_command(
 add_library(quorvant_asset_table STATIC ${quorvant_asset_table_source})
 target_include_directories(quorvant_asset_table PRIVATE ${PROJECT_SOURCE_DIR}/src)
 
-# Serving application paths (framework/asset_protocol.cpp) reads request paths with the Unicode
-# helpers.
-target_link_libraries(quorvant_framework PUBLIC quorvant_unicode)

@@ -105,29 +105,29 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 }  // namespace quorvant::testing
 
 int main(int argc, char** argv) {
-    using namespace quorvant;
+    namespace q = quorvant;
     ::testing::InitGoogleTest(&argc, argv);
-    testing::StdoutTee tee;
-    testing::the_tee = &tee;
+    q::testing::StdoutTee tee;
+    q::testing::the_tee = &tee;
 
-    auto backend = framework::gtk::GtkBackend::create();
+    auto backend = q::framework::gtk::GtkBackend::create();
     if (!backend) {
         std::fprintf(stderr, "%s\n", backend.error().display().c_str());
         return 1;
     }
-    auto builder = framework::Builder::default_builder();
-    builder.invoke_handler(app::dispatch_command).setup(app::setup_hud);
+    auto builder = q::framework::Builder::default_builder();
+    builder.invoke_handler(q::app::dispatch_command).setup(q::app::setup_hud);
     const std::string key = builder.invoke_key();
-    auto context = context::run_context_thread(
-        std::make_unique<context::AssetBundle>(context::make_embedded_asset_bundle()));
+    auto context = q::context::run_context_thread(
+        std::make_unique<q::context::AssetBundle>(q::context::make_embedded_asset_bundle()));
     auto application = std::move(builder).build(std::move(context), std::move(*backend));
     if (!application) return 1;
 
-    testing::Host host{application->handle(), key};
-    testing::the_host = &host;
+    q::testing::Host host{application->handle(), key};
+    q::testing::the_host = &host;
     int result = 1;
     std::thread tests([&] {
-        const bool loaded = testing::eventually(
+        const bool loaded = q::testing::eventually(
             [&] {
                 try {
                     return host.eval("return location.href + ' ' + document.readyState",
