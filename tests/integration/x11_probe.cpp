@@ -1,5 +1,6 @@
 #include "integration/x11_probe.hpp"
 
+#include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>

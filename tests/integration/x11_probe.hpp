@@ -1,7 +1,8 @@
 #pragma once
-// The X server's view of a window, from a connection of the test's own.
+// The X server's view of a window, from a connection of the test's own. Xlib's macros stay
+// out of this header: they clash with the test framework's names.
 
-#include <X11/Xlib.h>
+struct _XDisplay;
 
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     int button_presses(unsigned long window);
 
 private:
-    Display* display_;
+    _XDisplay* display_;
 };
 
 }  // namespace quorvant::testing

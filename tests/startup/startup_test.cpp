@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-struct Run {
+struct HostRun {
     int exit_code = -1;
     std::string out;
     std::string err;
@@ -35,7 +35,7 @@ struct Run {
 
 // Runs the host with the test's environment changed by `overrides` (an empty optional unsets
 // the variable); stops it with SIGTERM after `stop_after` when it is still running.
-Run run_host(const std::map<std::string, std::optional<std::string>>& overrides,
+HostRun run_host(const std::map<std::string, std::optional<std::string>>& overrides,
              Clock::duration stop_after = 20s) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -64,7 +64,7 @@ Run run_host(const std::map<std::string, std::optional<std::string>>& overrides,
     ::close(out[1]);
     ::close(err[1]);
 
-    Run run;
+    HostRun run;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     bool stopped = false;
@@ -103,7 +103,7 @@ const std::string kNoDisplay = ":123456789012345678?token=s3cr3t";
 
 TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
     LoopbackHttpServer collector;
-    const Run run = run_host({{"DISPLAY", kNoDisplay},
+    const HostRun run = run_host({{"DISPLAY", kNoDisplay},
                               {"SENTRY_DSN", "http://0123456789abcdef0123456789abcdef@127.0.0.1:" +
                                                  std::to_string(collector.port()) + "/42"}});
     EXPECT_EQ(run.exit_code, 101);
@@ -128,7 +128,7 @@ TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
 TEST(Startup, ASilentCollectorDoesNotHoldTheExitPastTheShutdownBound) {
     LoopbackHttpServer collector;
     collector.set_mode(LoopbackHttpServer::Mode::NeverAnswer);
-    const Run run = run_host({{"DISPLAY", kNoDisplay},
+    const HostRun run = run_host({{"DISPLAY", kNoDisplay},
                               {"SENTRY_DSN", "http://key@127.0.0.1:" +
                                                  std::to_string(collector.port()) + "/7"}});
     EXPECT_EQ(run.exit_code, 101);
@@ -139,7 +139,7 @@ TEST(Startup, ADsnThatDoesNotParseIsFatalBeforeAnythingElse) {
     for (const std::string dsn : {"not a dsn", " http://key@127.0.0.1:9/1", "ftp://key@host/1",
                                   "http://key@host/project"}) {
         SCOPED_TRACE(dsn);
-        const Run run = run_host({{"DISPLAY", kNoDisplay}, {"SENTRY_DSN", dsn}});
+        const HostRun run = run_host({{"DISPLAY", kNoDisplay}, {"SENTRY_DSN", dsn}});
         EXPECT_EQ(run.exit_code, 101);
         EXPECT_EQ(run.out, kCrashLine);
         EXPECT_NE(run.err.find("invalid value for DSN"), std::string::npos) << run.err;
@@ -150,7 +150,7 @@ TEST(Startup, ADsnThatDoesNotParseIsFatalBeforeAnythingElse) {
 TEST(Startup, ABlankDsnTurnsReportingOffSilently) {
     for (const std::string dsn : {"", " \t ", "\u00a0", "\u3000"}) {
         SCOPED_TRACE(dsn);
-        const Run run = run_host({{"DISPLAY", kNoDisplay}, {"SENTRY_DSN", dsn}});
+        const HostRun run = run_host({{"DISPLAY", kNoDisplay}, {"SENTRY_DSN", dsn}});
         EXPECT_EQ(run.exit_code, 101);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("running the desktop application failed"), std::string::npos);
@@ -159,13 +159,13 @@ TEST(Startup, ABlankDsnTurnsReportingOffSilently) {
 
 TEST(Startup, ADsnThatIsNotTextCountsAsAbsent) {
     // The built-in DSN is used: reporting starts, and the run fails as usual.
-    const Run run = run_host({{"DISPLAY", kNoDisplay}, {"SENTRY_DSN", "\xff\xfe"}});
+    const HostRun run = run_host({{"DISPLAY", kNoDisplay}, {"SENTRY_DSN", "\xff\xfe"}});
     EXPECT_EQ(run.exit_code, 101);
     EXPECT_EQ(run.out, kCrashLine);
 }
 
 TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
-    const Run run = run_host({{"SENTRY_DSN", ""}}, 2500ms);
+    const HostRun run = run_host({{"SENTRY_DSN", ""}}, 2500ms);
     EXPECT_EQ(run.exit_code, 128 + SIGTERM);
     const std::string out = run.out;
     ASSERT_EQ(out.rfind("[Quorvant Desktop] ", 0), 0u) << out;
