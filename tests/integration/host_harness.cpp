@@ -147,5 +147,8 @@ int main(int argc, char** argv) {
     });
     application->run_loop();
     tests.join();
-    return result;
+    // As in the host, the loop's end is the process's end: the heartbeat tasks never finish,
+    // so nothing is torn down.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

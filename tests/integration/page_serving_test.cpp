@@ -7,6 +7,8 @@
 namespace quorvant::testing {
 namespace {
 
+using nlohmann::json;
+
 struct Fetched {
     int status;
     std::string type;
@@ -67,12 +69,32 @@ TEST(PageServing, TheOriginAnswersFromTheEmbeddedTable) {
     }
 }
 
-TEST(PageServing, ThePageMountsItsShell) {
-    // The shell mounts into #root; an uncaught error while loading leaves it empty.
-    EXPECT_TRUE(eventually([] {
-        return host().eval("return document.getElementById('root')?.childElementCount ?? 0") > 0;
-    }));
+TEST(PageServing, TheBuiltPageRunsInTheEngine) {
+    // The window's own page opens the default view; the stand-alone HUD shows that the same
+    // script renders the demonstration friends in this engine, in a frame of the same origin.
     EXPECT_EQ(host().eval("return location.search"), "");
+    const json rows = host().eval(R"JS(
+        const frame = document.createElement('iframe');
+        frame.style.cssText = 'position:fixed;width:380px;height:220px;opacity:0;pointer-events:none';
+        const errors = [];
+        frame.src = '/index.html?hud=standalone';
+        document.body.appendChild(frame);
+        await new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
+        frame.contentWindow.addEventListener('error', (e) => errors.push(String(e.message)));
+        for (let i = 0; i < 200; i += 1) {
+          const found = frame.contentDocument.querySelectorAll('[data-testid="hud-friend"]');
+          if (found.length >= 2) break;
+          await new Promise((r) => setTimeout(r, 25));
+        }
+        const names = [...frame.contentDocument.querySelectorAll('[data-testid="hud-friend"]')]
+          .map((row) => row.textContent);
+        frame.remove();
+        return { names, errors };
+    )JS");
+    ASSERT_EQ(rows["names"].size(), 2u) << rows.dump();
+    EXPECT_NE(rows["names"][0].get<std::string>().find("Zev"), std::string::npos) << rows.dump();
+    EXPECT_NE(rows["names"][1].get<std::string>().find("Maya"), std::string::npos) << rows.dump();
+    EXPECT_TRUE(rows["errors"].empty()) << rows.dump();
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ const std::string kCrashLine =
     "[Quorvant Desktop] Initializing Sentry crash reporting with Zero-PII sanitization...\n";
 // A display that cannot exist, named so that its name carries an id and a query string into
 // the error text that the crash report quotes.
-const std::string kNoDisplay = ":123456789012345678?token=s3cr3t";
+const std::string kNoDisplay = ":123456789012345678?token=secret";
 
 TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
     LoopbackHttpServer collector;
@@ -122,7 +122,7 @@ TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
               std::string::npos)
         << envelope.body;
     EXPECT_EQ(envelope.body.find("123456789012345678"), std::string::npos);
-    EXPECT_EQ(envelope.body.find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(envelope.body.find("secret"), std::string::npos);
 }
 
 TEST(Startup, ASilentCollectorDoesNotHoldTheExitPastTheShutdownBound) {
