@@ -40,7 +40,8 @@ public:
     }
 
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/api/telemetry/report"; }
-    int heads_sent() const { return heads_sent_.load(); }
+    // Requests read so far; each is counted before its head goes out.
+    int requests_read() const { return requests_read_.load(); }
 
 private:
     void serve() {
@@ -55,15 +56,16 @@ private:
                 if (got <= 0) break;
                 request.append(buffer, static_cast<std::size_t>(got));
             }
+            ++requests_read_;
             const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000000\r\n\r\n";
-            if (::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size())) ++heads_sent_;
+            (void)!::write(fd, head.data(), head.size());
         }
     }
 
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> heads_sent_{0};
+    std::atomic<int> requests_read_{0};
     std::vector<int> open_;
     std::thread thread_;
 };

@@ -77,7 +77,7 @@ TEST_F(HttpClientTest, FinishesWhenTheHeadHasArrivedWithoutWaitingForTheBody) {
     const auto outcome = post(server.url(), {10s, 60s, 10});
     ASSERT_TRUE(outcome) << outcome.error().text;
     EXPECT_EQ(outcome->status, 200);
-    EXPECT_EQ(server.heads_sent(), 1);
+    EXPECT_EQ(server.requests_read(), 1);
 }
 
 TEST_F(HttpClientTest, FollowsRedirectsUpToTen) {

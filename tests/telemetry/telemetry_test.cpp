@@ -141,7 +141,7 @@ TEST(LogDesktopTelemetry, HeadWithoutBodyRefusedPortAndSilentServerAllAnswerTrue
         EXPECT_EQ(answer.text, "true") << answer.tag;
     }
     EXPECT_EQ(silent.requests().size(), 1u);
-    EXPECT_EQ(head_only.heads_sent(), 1);
+    EXPECT_EQ(head_only.requests_read(), 1);
 }
 
 TEST(LogDesktopTelemetry, TwoCallsAtOnceAreAnsweredAsTheirRequestsFinish) {
