@@ -19,8 +19,11 @@ std::uint64_t idle_now() {
 
 TEST(X11Idle, AKeyPressBringsTheIdleTimeBackNearZero) {
     ASSERT_EQ(std::system("xdotool key a"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_GE(idle_now(), 1000u);
+    // The server's clock is the judge, and a loaded machine can run it behind ours: wait for it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (idle_now() < 1000u && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(idle_now(), 1000u);
 
     ASSERT_EQ(std::system("xdotool key a"), 0);
     EXPECT_LT(idle_now(), 500u);
