@@ -1,5 +1,6 @@
 #include "app/heartbeat.hpp"
 
+#include "app/hud_label.hpp"
 #include "app/log.hpp"
 #include "framework/runtime.hpp"
 #include "platform/idle/idle_input.hpp"
@@ -9,12 +10,6 @@
 #include <utility>
 
 namespace quorvant::app {
-namespace {
-
-constexpr std::string_view HUD_LABEL = "hud";
-
-}  // namespace
-
 nlohmann::json LocalVoiceEvent::to_json() const {
     nlohmann::json payload = nlohmann::json::object();
     payload["connected"] = connected;
@@ -61,7 +56,7 @@ asio::awaitable<void> discord_ipc_monitor_every(framework::AppHandle app,
     framework::IntervalTimer timer(co_await asio::this_coro::executor, period);
     for (;;) {
         co_await timer.tick();
-        if (auto window = app.get_webview_window(HUD_LABEL)) {
+        if (auto window = app.get_webview_window(HUD_WINDOW_LABEL)) {
             // A page that cannot take the event misses this beat; the next one tries again.
             (void)window->emit(DISCORD_LOCAL_VOICE_EVENT, LocalVoiceEvent{}.to_json());
         }
@@ -75,7 +70,7 @@ asio::awaitable<void> idle_presence_loop_every(framework::AppHandle app,
     for (;;) {
         co_await timer.tick();
         const IdleMeasurement measurement = measure_idle_presence();
-        if (auto window = app.get_webview_window(HUD_LABEL)) {
+        if (auto window = app.get_webview_window(HUD_WINDOW_LABEL)) {
             const IdlePresenceStatus status{measurement.desktop_user_active,
                                             measurement.idle_duration_ms, IDLE_THRESHOLD_MS};
             (void)window->emit(PRESENCE_HEARTBEAT_EVENT, status.to_json());

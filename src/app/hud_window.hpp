@@ -2,6 +2,7 @@
 // The commands that show, hide and mute the HUD window and make a window click-through.
 // Each body owns the handle it is given and reports a failed window message by its display text.
 
+#include "app/hud_label.hpp"
 #include "framework/handles.hpp"
 
 #include <expected>
@@ -9,8 +10,6 @@
 #include <string_view>
 
 namespace quorvant::app {
-
-inline constexpr std::string_view HUD_WINDOW_LABEL = "hud";
 
 // Shows window `hud` and keeps it above other windows, unless streamer mode is on.
 std::expected<void, std::string> show_hud(framework::AppHandle app);

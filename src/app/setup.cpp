@@ -1,6 +1,7 @@
 #include "app/setup.hpp"
 
 #include "app/heartbeat.hpp"
+#include "app/hud_label.hpp"
 #include "app/log.hpp"
 #include "framework/runtime.hpp"
 
@@ -42,7 +43,7 @@ platform::NativeWindowResult to_native_window(const framework::RawWindowHandleRe
 
 std::expected<void, framework::Error> setup_hud(framework::App& app) {
     log_line("HUD host bootstrapped on the Quorvant webview framework (GTK + WebKitGTK).");
-    if (const auto window = app.get_webview_window("hud")) apply_backdrop(*window);
+    if (const auto window = app.get_webview_window(HUD_WINDOW_LABEL)) apply_backdrop(*window);
     framework::spawn(discord_ipc_monitor(app.handle()));
     framework::spawn(idle_presence_loop(app.handle()));
     return {};
