@@ -14,6 +14,16 @@
 
 namespace quorvant::framework {
 
+// An application without web files, for running application logic without a page.
+class NoAssets final : public AssetProvider {
+public:
+    std::optional<std::vector<std::uint8_t>> get_asset(std::string_view) const override {
+        return std::nullopt;
+    }
+    std::vector<StoredAsset> list_assets() const override { return {}; }
+    std::vector<CspHash> asset_csp_hashes(std::string_view) const override { return {}; }
+};
+
 struct MemoryWindow {
     WindowRecord record;
     bool visible = false;

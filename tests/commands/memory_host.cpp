@@ -10,15 +10,6 @@
 namespace quorvant::testing {
 namespace {
 
-class NoAssets final : public framework::AssetProvider {
-public:
-    std::optional<std::vector<std::uint8_t>> get_asset(std::string_view) const override {
-        return std::nullopt;
-    }
-    std::vector<framework::StoredAsset> list_assets() const override { return {}; }
-    std::vector<framework::CspHash> asset_csp_hashes(std::string_view) const override { return {}; }
-};
-
 std::string percent_encode(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
@@ -59,7 +50,7 @@ DirectCall direct_call(framework::AppHandle app, std::string webview, std::strin
 MemoryHost::MemoryHost(std::vector<framework::WindowRecord> windows) {
     framework::ApplicationContext context;
     context.config.windows = std::move(windows);
-    context.assets = std::make_unique<NoAssets>();
+    context.assets = std::make_unique<framework::NoAssets>();
 
     auto backend = std::make_unique<framework::MemoryBackend>();
     backend_ = backend.get();

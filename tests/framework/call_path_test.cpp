@@ -15,14 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-struct NoAssets final : AssetProvider {
-    std::optional<std::vector<std::uint8_t>> get_asset(std::string_view) const override {
-        return std::nullopt;
-    }
-    std::vector<StoredAsset> list_assets() const override { return {}; }
-    std::vector<CspHash> asset_csp_hashes(std::string_view) const override { return {}; }
-};
-
 ApplicationContext one_window_context() {
     ApplicationContext context;
     WindowRecord hud;

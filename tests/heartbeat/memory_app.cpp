@@ -5,18 +5,6 @@
 #include <stdexcept>
 
 namespace quorvant::testing {
-namespace {
-
-class NoAssets final : public framework::AssetProvider {
-public:
-    std::optional<std::vector<std::uint8_t>> get_asset(std::string_view) const override {
-        return std::nullopt;
-    }
-    std::vector<framework::StoredAsset> list_assets() const override { return {}; }
-    std::vector<framework::CspHash> asset_csp_hashes(std::string_view) const override { return {}; }
-};
-
-}  // namespace
 
 MemoryApp::MemoryApp(const std::vector<std::string>& window_labels, framework::SetupStep setup) {
     framework::ApplicationContext context;
@@ -27,7 +15,7 @@ MemoryApp::MemoryApp(const std::vector<std::string>& window_labels, framework::S
         record.always_on_top = true;
         context.config.windows.push_back(record);
     }
-    context.assets = std::make_unique<NoAssets>();
+    context.assets = std::make_unique<framework::NoAssets>();
     auto backend = std::make_unique<framework::MemoryBackend>();
     backend_ = backend.get();
     auto builder = framework::Builder::default_builder();
