@@ -69,7 +69,7 @@ framework::ApplicationContext build_context_on_thread(context::AssetBundle bundl
             platform::report_fatal(error.what());
         }
     };
-    auto thread = platform::SizedThread::start("generated-context", CONTEXT_THREAD_STACK,
+    auto thread = platform::SizedThread::start("create-context", CONTEXT_THREAD_STACK,
                                                std::move(body));
     if (!thread) platform::fatal("unable to create thread with 8MiB stack: " + thread.error());
     thread->join();

@@ -102,6 +102,25 @@ TEST(CommandSurface, PluginCommandsAreRefusedByTheAuthority) {
               err("Command plugin:event|listen not allowed by ACL"));
 }
 
+TEST(CommandSurface, APageOfAnotherOriginIsRefusedEvenWithTheKey) {
+    // A frame on an opaque origin sends the call; its answer comes back to the window's page,
+    // which holds the callbacks.
+    const json answer = host().eval(
+        "const key = " + json(host().invoke_key).dump() + ";\n" + R"JS(
+        return await new Promise((resolve) => {
+          const cb = window.__QUORVANT__.transformCallback((v) => resolve({ ok: v }), true);
+          const er = window.__QUORVANT__.transformCallback((e) => resolve({ err: e }), true);
+          const html = `<script>fetch('quorvant-ipc://localhost/show_hud', { method: 'POST',
+            body: '{}', headers: { 'Content-Type': 'application/json', 'Quorvant-Invoke-Key': '${key}',
+            'Quorvant-Callback': '${cb}', 'Quorvant-Error': '${er}' } });</script>`;
+          const frame = document.createElement('iframe');
+          frame.src = 'data:text/html,' + encodeURIComponent(html);
+          document.body.appendChild(frame);
+        });)JS");
+    EXPECT_EQ(answer, err("Command show_hud not allowed by ACL"));
+    host().eval("document.querySelectorAll('iframe').forEach((f) => f.remove()); return null;");
+}
+
 TEST(CommandSurface, ACallWithAWrongInvokeKeyIsLeftUnanswered) {
     const std::string send =
         "const send = async (key) => { let settled = false;\n"
