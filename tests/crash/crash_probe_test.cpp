@@ -1,20 +1,14 @@
 // Fatal paths that end the process, watched from outside it.
 
 #include "crash_test_support.hpp"
+#include "support/child_process.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
-
-extern char** environ;
 
 namespace quorvant::crash {
 namespace {
@@ -31,28 +25,8 @@ struct Outcome {
 };
 
 Outcome run_probe(const std::string& mode, const std::string& dsn) {
-    const std::string err_path = ::testing::TempDir() + "crash_probe_" + mode + ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string program = QUORVANT_CRASH_PROBE;
-    char* argv[] = {program.data(), const_cast<char*>(mode.c_str()), const_cast<char*>(dsn.c_str()),
-                    nullptr};
-    Outcome outcome;
-    const auto started = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    if (spawned != 0) return outcome;
-    ::waitpid(pid, &outcome.status, 0);
-    outcome.elapsed = Clock::now() - started;
-    std::ifstream file(err_path);
-    std::stringstream text;
-    text << file.rdbuf();
-    outcome.stderr_text = text.str();
-    return outcome;
+    const auto run = testing::run_child({.argv = {QUORVANT_CRASH_PROBE, mode, dsn}});
+    return Outcome{run.status, run.err, run.took};
 }
 
 class CrashProbe : public ::testing::Test {

@@ -1,0 +1,34 @@
+#pragma once
+// Runs a program to its end as a test would watch it from outside: its output, how it ended
+// and how long it took.
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvant::testing {
+
+struct ChildRun {
+    int status = 0;  // as waitpid reports it
+    std::string out;
+    std::string err;
+    std::chrono::steady_clock::duration took{};
+
+    // The exit code, or 128 + the signal that ended the program.
+    int exit_code() const;
+};
+
+struct ChildOptions {
+    std::vector<std::string> argv;  // argv[0] is the program's path
+    // Changes to the test's own environment; an empty value unsets the variable.
+    std::map<std::string, std::optional<std::string>> environment;
+    // The program gets SIGTERM when it is still running after this long.
+    std::chrono::steady_clock::duration stop_after = std::chrono::seconds(30);
+};
+
+// Throws std::runtime_error when the program cannot be started.
+ChildRun run_child(const ChildOptions& options);
+
+}  // namespace quorvant::testing
