@@ -63,7 +63,10 @@ void AppState::raise_in_loop(const std::string& message) {
 void AppState::on_ready() {
     for (const WindowRecord& record : context.config.windows) {
         if (!record.create) continue;
-        auto created = backend->create_window(record, context.default_window_icon);
+        std::vector<RgbaImage> icons = context.window_icons;
+        if (icons.empty() && context.default_window_icon)
+            icons.push_back(*context.default_window_icon);
+        auto created = backend->create_window(record, icons);
         if (!created) {
             raise_in_loop("Failed to setup app: " + created.error().display());
             return;

@@ -62,9 +62,9 @@ public:
     // Any thread.
     virtual void exit(int code) = 0;
 
-    // Loop thread only.
+    // Loop thread only. `icons` are the window's icon in every size there is, smallest first.
     virtual std::expected<void, Error> create_window(const WindowRecord& record,
-                                                     const std::optional<RgbaImage>& icon) = 0;
+                                                     const std::vector<RgbaImage>& icons) = 0;
     virtual void apply(const std::string& window_label, WindowMessage message) = 0;
     virtual void deliver_answer(const std::string& webview_label, CallbackIds ids, bool ok,
                                 const std::string& json_text) = 0;

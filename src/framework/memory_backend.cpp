@@ -50,7 +50,7 @@ void MemoryBackend::exit(int code) {
 }
 
 std::expected<void, Error> MemoryBackend::create_window(const WindowRecord& record,
-                                                        const std::optional<RgbaImage>&) {
+                                                        const std::vector<RgbaImage>&) {
     std::lock_guard lock(mutex_);
     if (creation_error_) return std::unexpected(Error(*creation_error_));
     MemoryWindow window;

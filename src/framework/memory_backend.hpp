@@ -48,7 +48,7 @@ public:
     void exit(int code) override;
 
     std::expected<void, Error> create_window(const WindowRecord& record,
-                                             const std::optional<RgbaImage>& icon) override;
+                                             const std::vector<RgbaImage>& icons) override;
     void apply(const std::string& window_label, WindowMessage message) override;
     void deliver_answer(const std::string& webview_label, CallbackIds ids, bool ok,
                         const std::string& json_text) override;

@@ -152,12 +152,20 @@ protected:
     unsigned long hud = host().hud_xid();
 };
 
+TEST_F(HudWindow, IsCreatedFromItsRecord) {
+    EXPECT_EQ(x.title(hud), "Quorvant Ghost HUD");
+    EXPECT_EQ(x.icon_sizes(hud), (std::vector<std::string>{"32x32", "128x128"}));
+}
+
 TEST_F(HudWindow, ShowAndHideMapAndUnmapTheWindowKeptAbove) {
     EXPECT_FALSE(x.is_viewable(hud)) << "the window is created hidden";
     const std::string out = printed_by([&] {
         EXPECT_EQ(host().invoke("show_hud"), ok(nullptr));
         EXPECT_TRUE(eventually([&] { return x.is_viewable(hud); }));
+        // The window's states reach the window manager when it is mapped.
         EXPECT_TRUE(x.has_state(hud, "_NET_WM_STATE_ABOVE"));
+        EXPECT_TRUE(x.has_state(hud, "_NET_WM_STATE_SKIP_TASKBAR"));
+        EXPECT_TRUE(x.has_state(hud, "_NET_WM_STATE_SKIP_PAGER"));
         EXPECT_EQ(host().invoke("show_hud"), ok(nullptr));
         EXPECT_EQ(host().invoke("hide_hud"), ok(nullptr));
         EXPECT_TRUE(eventually([&] { return !x.is_viewable(hud); }));

@@ -38,6 +38,35 @@ bool X11Probe::has_state(unsigned long window, const char* state_atom) {
     return found;
 }
 
+std::vector<std::string> X11Probe::icon_sizes(unsigned long window) {
+    const Atom property = XInternAtom(display_, "_NET_WM_ICON", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<std::string> sizes;
+    if (XGetWindowProperty(display_, window, property, 0, 1L << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &remaining, &data) != Success || data == nullptr)
+        return sizes;
+    // Format-32 properties come back as longs: width, height, then width × height pixels.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long at = 0; at + 2 <= count;) {
+        const unsigned long width = values[at], height = values[at + 1];
+        sizes.push_back(std::to_string(width) + "x" + std::to_string(height));
+        at += 2 + width * height;
+    }
+    XFree(data);
+    return sizes;
+}
+
+std::string X11Probe::title(unsigned long window) {
+    XTextProperty text{};
+    if (!XGetWMName(display_, window, &text) || text.value == nullptr) return "";
+    std::string name(reinterpret_cast<const char*>(text.value), text.nitems);
+    XFree(text.value);
+    return name;
+}
+
 std::pair<int, int> X11Probe::origin(unsigned long window) {
     int x = 0, y = 0;
     Window child;

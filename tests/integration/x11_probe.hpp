@@ -18,6 +18,9 @@ public:
 
     bool is_viewable(unsigned long window);
     bool has_state(unsigned long window, const char* state_atom);
+    // The sizes of the icons the window offers, as "WxH", in the order given.
+    std::vector<std::string> icon_sizes(unsigned long window);
+    std::string title(unsigned long window);
     // Position of the window's top-left corner on the screen.
     std::pair<int, int> origin(unsigned long window);
     // True when `upper` is stacked above `lower` among the root's children.

@@ -168,7 +168,7 @@ void GtkBackend::exit(int code) {
 }
 
 std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
-                                                     const std::optional<RgbaImage>& icon) {
+                                                     const std::vector<RgbaImage>& icons) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (window == nullptr) return std::unexpected(Error("failed to create the window"));
     GtkWindow* gtk_window = GTK_WINDOW(window);
@@ -186,11 +186,13 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     if (record.center) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
     if (record.x && record.y)
         gtk_window_move(gtk_window, static_cast<int>(*record.x), static_cast<int>(*record.y));
-    if (icon) {
-        if (GdkPixbuf* pixbuf = pixbuf_of(*icon)) {
-            gtk_window_set_icon(gtk_window, pixbuf);
-            g_object_unref(pixbuf);
-        }
+    // Every size, so the window system can pick the one it draws best.
+    GList* pixbufs = nullptr;
+    for (const RgbaImage& icon : icons)
+        if (GdkPixbuf* pixbuf = pixbuf_of(icon)) pixbufs = g_list_append(pixbufs, pixbuf);
+    if (pixbufs != nullptr) {
+        gtk_window_set_icon_list(gtk_window, pixbufs);
+        g_list_free_full(pixbufs, g_object_unref);
     }
     if (record.transparent) {
         GdkScreen* screen = gtk_widget_get_screen(window);
