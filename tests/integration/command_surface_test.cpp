@@ -155,6 +155,11 @@ protected:
 TEST_F(HudWindow, IsCreatedFromItsRecord) {
     EXPECT_EQ(x.title(hud), "Quorvant Ghost HUD");
     EXPECT_EQ(x.icon_sizes(hud), (std::vector<std::string>{"32x32", "128x128"}));
+    const auto shape = x.shape(hud);
+    EXPECT_EQ(shape.width, 380);
+    EXPECT_EQ(shape.height, 220);
+    EXPECT_EQ(shape.depth, 32) << "a transparent window needs an RGBA visual";
+    EXPECT_TRUE(shape.undecorated);
 }
 
 TEST_F(HudWindow, ShowAndHideMapAndUnmapTheWindowKeptAbove) {
@@ -166,6 +171,7 @@ TEST_F(HudWindow, ShowAndHideMapAndUnmapTheWindowKeptAbove) {
         EXPECT_TRUE(x.has_state(hud, "_NET_WM_STATE_ABOVE"));
         EXPECT_TRUE(x.has_state(hud, "_NET_WM_STATE_SKIP_TASKBAR"));
         EXPECT_TRUE(x.has_state(hud, "_NET_WM_STATE_SKIP_PAGER"));
+        EXPECT_TRUE(x.shape(hud).fixed_size) << "the window cannot be resized";
         EXPECT_EQ(host().invoke("show_hud"), ok(nullptr));
         EXPECT_EQ(host().invoke("hide_hud"), ok(nullptr));
         EXPECT_TRUE(eventually([&] { return !x.is_viewable(hud); }));

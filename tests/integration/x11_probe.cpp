@@ -59,6 +59,35 @@ std::vector<std::string> X11Probe::icon_sizes(unsigned long window) {
     return sizes;
 }
 
+X11Probe::Shape X11Probe::shape(unsigned long window) {
+    Shape shape{};
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    shape.width = attributes.width;
+    shape.height = attributes.height;
+    shape.depth = attributes.depth;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display_, window, &hints, &supplied))
+        shape.fixed_size = (hints.flags & PMinSize) && (hints.flags & PMaxSize) &&
+                           hints.min_width == hints.max_width &&
+                           hints.min_height == hints.max_height;
+    const Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, motif, 0, 5, False, AnyPropertyType, &type, &format,
+                           &count, &remaining, &data) == Success && data != nullptr) {
+        // Fields: flags, functions, decorations, input mode, status; bit 1 of flags marks the
+        // decorations field as meaningful.
+        const auto* fields = reinterpret_cast<const unsigned long*>(data);
+        shape.undecorated = count >= 3 && (fields[0] & 2) && fields[2] == 0;
+        XFree(data);
+    }
+    return shape;
+}
+
 std::string X11Probe::title(unsigned long window) {
     XTextProperty text{};
     if (!XGetWMName(display_, window, &text) || text.value == nullptr) return "";

@@ -21,6 +21,12 @@ public:
     // The sizes of the icons the window offers, as "WxH", in the order given.
     std::vector<std::string> icon_sizes(unsigned long window);
     std::string title(unsigned long window);
+    struct Shape {
+        int width, height, depth;
+        bool fixed_size;   // the size hints pin minimum and maximum to the same size
+        bool undecorated;  // the Motif hints ask for no decorations
+    };
+    Shape shape(unsigned long window);
     // Position of the window's top-left corner on the screen.
     std::pair<int, int> origin(unsigned long window);
     // True when `upper` is stacked above `lower` among the root's children.
