@@ -6,11 +6,22 @@
 
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace quorvant::framework::detail {
+
+// One registered listener. Its own lock is held while it runs, so removing it waits for a call
+// under way on another thread and no call starts afterwards; the lock is recursive so that a
+// listener may remove itself.
+struct ListenerSlot {
+    explicit ListenerSlot(EventListener listener) : call(std::move(listener)) {}
+    std::recursive_mutex lock;
+    bool active = true;
+    EventListener call;
+};
 
 struct AppState final : BackendHost {
     ApplicationContext context;
@@ -23,7 +34,9 @@ struct AppState final : BackendHost {
     mutable std::mutex mutex;
     // Window label → labels of the webviews it hosts.
     std::map<std::string, std::vector<std::string>, std::less<>> windows;
-    std::map<std::string, std::vector<std::pair<ListenerId, EventListener>>, std::less<>> listeners;
+    std::map<std::string, std::vector<std::pair<ListenerId, std::shared_ptr<ListenerSlot>>>,
+             std::less<>>
+        listeners;
     ListenerId next_listener = 1;
 
     // A fatal error raised inside the loop, carried out of it by `App::run_loop`.

@@ -28,27 +28,43 @@ std::optional<WebviewWindow> AppHandle::get_webview_window(std::string_view labe
 std::expected<void, Error> AppHandle::emit(std::string_view event,
                                            const nlohmann::json& payload) const {
     const std::string text = payload.dump();
-    std::vector<EventListener> targets;
+    std::vector<std::shared_ptr<detail::ListenerSlot>> targets;
     {
         std::lock_guard lock(state_->mutex);
         if (auto it = state_->listeners.find(event); it != state_->listeners.end())
-            for (const auto& [id, listener] : it->second) targets.push_back(listener);
+            for (const auto& [id, slot] : it->second) targets.push_back(slot);
     }
-    for (const auto& listener : targets) listener(text);
+    // Called outside the application's lock, so a listener may listen or emit in turn.
+    for (const auto& slot : targets) {
+        std::lock_guard lock(slot->lock);
+        if (slot->active) slot->call(text);
+    }
     return {};
 }
 
 ListenerId AppHandle::listen(std::string event, EventListener listener) const {
     std::lock_guard lock(state_->mutex);
     const ListenerId id = state_->next_listener++;
-    state_->listeners[std::move(event)].emplace_back(id, std::move(listener));
+    state_->listeners[std::move(event)].emplace_back(
+        id, std::make_shared<detail::ListenerSlot>(std::move(listener)));
     return id;
 }
 
 void AppHandle::unlisten(ListenerId id) const {
-    std::lock_guard lock(state_->mutex);
-    for (auto& [event, entries] : state_->listeners)
-        std::erase_if(entries, [id](const auto& entry) { return entry.first == id; });
+    std::vector<std::shared_ptr<detail::ListenerSlot>> removed;
+    {
+        std::lock_guard lock(state_->mutex);
+        for (auto& [event, entries] : state_->listeners)
+            std::erase_if(entries, [&](const auto& entry) {
+                if (entry.first != id) return false;
+                removed.push_back(entry.second);
+                return true;
+            });
+    }
+    for (const auto& slot : removed) {
+        std::lock_guard lock(slot->lock);
+        slot->active = false;
+    }
 }
 
 const PackageIdentity& AppHandle::package_info() const { return state_->context.package; }

@@ -41,6 +41,7 @@ public:
     std::expected<void, Error> emit(std::string_view event, const nlohmann::json& payload) const;
 
     ListenerId listen(std::string event, EventListener listener) const;
+    // Once this returns, the listener is not running and is not called again.
     void unlisten(ListenerId id) const;
 
     const PackageIdentity& package_info() const;

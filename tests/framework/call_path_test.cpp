@@ -215,6 +215,43 @@ TEST(Handles, EventsReachEveryNativeListenerWhileWindowsComeAndGo) {
     EXPECT_FALSE(running.handle->get_webview_window("hud"));
 }
 
+TEST(Handles, UnlistenWaitsForACallUnderWayAndEndsTheCalls) {
+    std::promise<void> ready;
+    RunningApp running(echo_handler, [&](App&) -> std::expected<void, Error> {
+        ready.set_value();
+        return {};
+    });
+    ready.get_future().get();
+    std::promise<void> entered;
+    std::atomic<bool> finished{false};
+    std::atomic<int> calls{0};
+    const auto id = running.handle->listen("beat", [&](std::string_view) {
+        if (calls++ == 0) {
+            entered.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            finished = true;
+        }
+    });
+    std::thread emitter([&] { (void)running.handle->emit("beat", json::object()); });
+    entered.get_future().get();
+    running.handle->unlisten(id);
+    EXPECT_TRUE(finished) << "unlisten returned while the listener was still running";
+    emitter.join();
+    (void)running.handle->emit("beat", json::object());
+    EXPECT_EQ(calls, 1);
+
+    // A listener may remove itself.
+    ListenerId self = 0;
+    int self_calls = 0;
+    self = running.handle->listen("once", [&](std::string_view) {
+        ++self_calls;
+        running.handle->unlisten(self);
+    });
+    (void)running.handle->emit("once", json::object());
+    (void)running.handle->emit("once", json::object());
+    EXPECT_EQ(self_calls, 1);
+}
+
 TEST(Builder, AWindowThatCannotBeCreatedIsFatal) {
     auto owned = std::make_unique<MemoryBackend>();
     owned->fail_window_creation("no surface");

@@ -224,23 +224,15 @@ TEST_F(HudWindow, ClickThroughLetsClicksReachTheWindowBeneath) {
 }
 
 TEST(Heartbeats, NativeListenersReceiveBothEventsWhileTheHiddenWindowExists) {
-    // Shared with the listeners, which an emission already under way may still call after
-    // they are removed.
-    struct Received {
-        std::mutex mutex;
-        std::vector<std::string> voice, presence;
-    };
-    auto received = std::make_shared<Received>();
-    std::mutex& mutex = received->mutex;
-    std::vector<std::string>& voice = received->voice;
-    std::vector<std::string>& presence = received->presence;
-    const auto a = host().app.listen("discord_local_voice_event", [received](std::string_view payload) {
-        std::lock_guard lock(received->mutex);
-        received->voice.emplace_back(payload);
+    std::mutex mutex;
+    std::vector<std::string> voice, presence;
+    const auto a = host().app.listen("discord_local_voice_event", [&](std::string_view payload) {
+        std::lock_guard lock(mutex);
+        voice.emplace_back(payload);
     });
-    const auto b = host().app.listen("presence_heartbeat", [received](std::string_view payload) {
-        std::lock_guard lock(received->mutex);
-        received->presence.emplace_back(payload);
+    const auto b = host().app.listen("presence_heartbeat", [&](std::string_view payload) {
+        std::lock_guard lock(mutex);
+        presence.emplace_back(payload);
     });
     EXPECT_TRUE(eventually(
         [&] {
