@@ -51,6 +51,15 @@ TEST(SetupHud, LogsBootstrapThenBothEffectFailuresThenStartsMonitorBeforeIdleLoo
     app.start();
     ASSERT_TRUE(testing::wait_until([&] { return *events.voice >= 1 && *events.presence >= 1; }))
         << "both loops tick at once, while window hud is still hidden";
+    // The idle loop prints its line just after the emission that the listener saw; a task
+    // queued behind it on the single worker runs once that line is out.
+    std::promise<void> printed;
+    auto after_tick = printed.get_future();
+    framework::spawn([](std::promise<void>& done) -> asio::awaitable<void> {
+        done.set_value();
+        co_return;
+    }(printed));
+    ASSERT_EQ(after_tick.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     const auto lines = lines_of(::testing::internal::GetCapturedStdout());
 
     ASSERT_GE(lines.size(), 6u);
