@@ -39,6 +39,18 @@ struct FirstEvents {
     }
 };
 
+// True once a task spawned now has run: on the single worker of these tests, every task queued
+// before it has run too.
+bool queued_work_done() {
+    auto reached = std::make_shared<std::promise<void>>();
+    auto done = reached->get_future();
+    framework::spawn([](std::shared_ptr<std::promise<void>> signal) -> asio::awaitable<void> {
+        signal->set_value();
+        co_return;
+    }(reached));
+    return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
 std::size_t index_of(const std::vector<std::string>& lines, std::string_view line) {
     return static_cast<std::size_t>(std::ranges::find(lines, line) - lines.begin());
 }
@@ -53,13 +65,7 @@ TEST(SetupHud, LogsBootstrapThenBothEffectFailuresThenStartsMonitorBeforeIdleLoo
         << "both loops tick at once, while window hud is still hidden";
     // The idle loop prints its line just after the emission that the listener saw; a task
     // queued behind it on the single worker runs once that line is out.
-    std::promise<void> printed;
-    auto after_tick = printed.get_future();
-    framework::spawn([](std::promise<void>& done) -> asio::awaitable<void> {
-        done.set_value();
-        co_return;
-    }(printed));
-    ASSERT_EQ(after_tick.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(queued_work_done());
     const auto lines = lines_of(::testing::internal::GetCapturedStdout());
 
     ASSERT_GE(lines.size(), 6u);
@@ -84,13 +90,7 @@ TEST(SetupHud, WithoutHudOnlyTheBootstrapLineThenTheLoopsStart) {
     ::testing::internal::CaptureStdout();
     app.start();
     // The single worker runs tasks in spawn order: once this one runs, both loops have begun.
-    std::promise<void> reached;
-    auto after_loops = reached.get_future();
-    framework::spawn([](std::promise<void>& done) -> asio::awaitable<void> {
-        done.set_value();
-        co_return;
-    }(reached));
-    ASSERT_EQ(after_loops.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(queued_work_done());
     const auto lines = lines_of(::testing::internal::GetCapturedStdout());
 
     const auto bootstrap = index_of(lines, kBootstrap);
