@@ -1,5 +1,6 @@
 # quorvant_add_test(NAME LABEL label SOURCES ... [LIBS ...] [ENVIRONMENT ...] [XVFB])
-# One GoogleTest executable registered with CTest as one test; XVFB runs it under a virtual display.
+# One GoogleTest executable registered with CTest as one test; XVFB runs it under a virtual
+# display of its own (tests/with-xvfb).
 function(quorvant_add_test name)
   cmake_parse_arguments(T "XVFB" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   find_package(GTest REQUIRED)
@@ -7,7 +8,7 @@ function(quorvant_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(T_XVFB)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with-xvfb $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()
