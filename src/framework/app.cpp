@@ -86,8 +86,7 @@ void AppState::on_ready() {
 
 HttpReply AppState::serve_application_path(const std::string& /*method*/, const std::string& url) {
     // The method plays no part: the application's origin serves files only.
-    AssetResponse served = serve_application_request(*context.assets, url, kAppOrigin);
-    return HttpReply{served.status, std::move(served.headers), std::move(served.body)};
+    return serve_application_request(*context.assets, url, kAppOrigin);
 }
 
 std::string AppState::page_script() const { return make_page_script(invoke_key); }

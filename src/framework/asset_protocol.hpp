@@ -2,6 +2,7 @@
 // Answers the webview's requests for application paths from the embedded asset table.
 
 #include "framework/assets.hpp"
+#include "framework/http_text.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -12,11 +13,7 @@
 
 namespace quorvant::framework {
 
-struct AssetResponse {
-    int status = 200;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::vector<std::uint8_t> body;
-};
+using AssetResponse = HttpReply;
 
 using AssetDebugSink = std::function<void(std::string_view)>;
 

@@ -26,13 +26,6 @@ struct IpcRequest {
     std::vector<std::uint8_t> body;
 };
 
-// What the channel itself answers (not the command's answer, which goes through the responder).
-struct HttpReply {
-    int status = 200;
-    Headers headers;
-    std::vector<std::uint8_t> body;
-};
-
 // The callback identifiers a call carries; the command's answer goes to one of them.
 struct CallbackIds {
     std::uint32_t callback = 0;
@@ -44,6 +37,7 @@ class BackendHost {
 public:
     virtual ~BackendHost() = default;
     virtual HttpReply serve_application_path(const std::string& method, const std::string& url) = 0;
+    // The channel's own reply; the command's answer goes through the call's responder.
     virtual HttpReply handle_ipc_request(IpcRequest request) = 0;
     virtual std::string page_script() const = 0;
     virtual void window_destroyed(const std::string& label) = 0;

@@ -2,6 +2,7 @@
 // One page call as the command handler receives it, and the one-shot channel that answers it.
 
 #include "framework/handles.hpp"
+#include "framework/http_text.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -35,7 +36,6 @@ private:
 };
 
 using InvokeBody = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
-using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct CallingWebview {
     AppHandle app;

@@ -2,6 +2,7 @@
 // application's command handler sees it.
 
 #include "framework/app_state.hpp"
+#include "framework/http_text.hpp"
 #include "platform/fatal.hpp"
 
 #include <algorithm>
@@ -37,22 +38,6 @@ std::uint32_t callback_id(const Headers& headers, std::string_view name) {
     if (auto text = header(headers, name))
         std::from_chars(text->data(), text->data() + text->size(), id);
     return id;
-}
-
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned value = 0;
-        if (text[i] == '%' && i + 2 < text.size() &&
-            std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr ==
-                text.data() + i + 3) {
-            out += static_cast<char>(value);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 // The command named by a channel URL, "quorvant-ipc://localhost/<percent-encoded name>".
