@@ -10,6 +10,7 @@
 #include <utility>
 
 namespace quorvant::app {
+
 nlohmann::json LocalVoiceEvent::to_json() const {
     nlohmann::json payload = nlohmann::json::object();
     payload["connected"] = connected;
