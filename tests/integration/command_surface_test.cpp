@@ -207,11 +207,14 @@ TEST_F(HudWindow, ClickThroughLetsClicksReachTheWindowBeneath) {
 
     const std::string out = printed_by([&] {
         EXPECT_EQ(host().invoke("toggle_click_through", {{"ignoreCursor", true}}), ok(true));
+        // The command answers once the loop has the change, not once the X server has it.
+        ASSERT_TRUE(eventually([&] { return !x.takes_pointer_input(hud); }));
         x.click(cx, cy);
         EXPECT_TRUE(eventually([&] { return x.button_presses(beneath) > 0; }));
         EXPECT_EQ(host().eval("return window.__clicks"), 0);
 
         EXPECT_EQ(host().invoke("toggle_click_through", {{"ignoreCursor", false}}), ok(false));
+        ASSERT_TRUE(eventually([&] { return x.takes_pointer_input(hud); }));
         x.click(cx, cy);
         EXPECT_TRUE(eventually([&] { return host().eval("return window.__clicks") == 1; }));
         EXPECT_EQ(x.button_presses(beneath), 0);
@@ -254,7 +257,7 @@ TEST(Heartbeats, NativeListenersReceiveBothEventsWhileTheHiddenWindowExists) {
 // application's page.
 TEST(LeavingTheApplication, APageThatNavigatesAwayLosesTheCallPath) {
     LoopbackHttpServer elsewhere;
-    elsewhere.set_reply({200, "<!doctype html><p>elsewhere</p>", "text/html"});
+    elsewhere.set_reply({200, "<!doctype html><p>elsewhere</p>", "text/html", {}, {}});
     host().eval("setTimeout(() => { location.href = " + json(elsewhere.base_url() + "/").dump() +
                 "; }, 0); return null;");
     std::string seen;

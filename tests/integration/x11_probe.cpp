@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -113,6 +114,13 @@ bool X11Probe::stacked_above(unsigned long upper, unsigned long lower) {
     const bool above = up != end && low != end && up > low;
     if (children) XFree(children);
     return above;
+}
+
+bool X11Probe::takes_pointer_input(unsigned long window) {
+    int count = 0, ordering = 0;
+    XRectangle* rectangles = XShapeGetRectangles(display_, window, ShapeInput, &count, &ordering);
+    if (rectangles) XFree(rectangles);
+    return count > 0;
 }
 
 unsigned long X11Probe::create_click_target(int x, int y, int width, int height) {

@@ -32,6 +32,9 @@ public:
     // True when `upper` is stacked above `lower` among the root's children.
     bool stacked_above(unsigned long upper, unsigned long lower);
 
+    // Whether pointer events over the window reach it: false once its input shape is empty.
+    bool takes_pointer_input(unsigned long window);
+
     // A plain window that records the button presses it receives.
     unsigned long create_click_target(int x, int y, int width, int height);
     void destroy(unsigned long window);
