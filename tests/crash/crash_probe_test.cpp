@@ -25,7 +25,7 @@ struct Outcome {
 };
 
 Outcome run_probe(const std::string& mode, const std::string& dsn) {
-    const auto run = testing::run_child({.argv = {QUORVANT_CRASH_PROBE, mode, dsn}});
+    const auto run = testing::run_child({.argv = {QUORVANT_CRASH_PROBE, mode, dsn}, .environment = {}});
     return Outcome{run.status, run.err, run.took};
 }
 
