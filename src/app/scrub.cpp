@@ -40,26 +40,6 @@ void replace_all(std::string& text, std::string_view pattern, std::string_view r
     text = std::move(result);
 }
 
-// From the first to the last character of `word` that `matches`, or an empty view.
-template <typename Matches>
-std::string_view trim_to_span(std::string_view word, Matches matches) {
-    bool found = false;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    for (std::size_t position = 0; position < word.size();) {
-        const auto decoded = unicode::decode_utf8(word.substr(position));
-        if (matches(decoded.code_point)) {
-            if (!found) {
-                begin = position;
-                found = true;
-            }
-            end = position + decoded.length;
-        }
-        position += decoded.length;
-    }
-    return word.substr(begin, end - begin);
-}
-
 }  // namespace
 
 std::vector<std::string> split_words(std::string_view text) {
@@ -82,12 +62,13 @@ std::vector<std::string> split_words(std::string_view text) {
 }
 
 std::string_view trim_to_numeric_span(std::string_view word) {
-    return trim_to_span(word, [](char32_t c) { return unicode::is_numeric(c); });
+    return unicode::span_of_matching(word, [](char32_t c) { return unicode::is_numeric(c); });
 }
 
 std::string_view trim_to_hex_span(std::string_view word) {
     // Hex digits are ASCII, and ASCII bytes never occur inside a multi-byte character.
-    return trim_to_span(word, [](char32_t c) { return c < 0x80 && is_hex_digit(static_cast<char>(c)); });
+    return unicode::span_of_matching(
+        word, [](char32_t c) { return c < 0x80 && is_hex_digit(static_cast<char>(c)); });
 }
 
 void redact_snowflakes(std::string_view input, std::string& out) {

@@ -13,21 +13,7 @@ bool is_numeric(char32_t c) noexcept {
 }
 
 std::string_view trim_white_space(std::string_view text) noexcept {
-    bool found = false;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    for (std::size_t position = 0; position < text.size();) {
-        const DecodedChar decoded = decode_utf8(text.substr(position));
-        if (!is_white_space(decoded.code_point)) {
-            if (!found) {
-                begin = position;
-                found = true;
-            }
-            end = position + decoded.length;
-        }
-        position += decoded.length;
-    }
-    return text.substr(begin, end - begin);
+    return span_of_matching(text, [](char32_t c) { return !is_white_space(c); });
 }
 
 }  // namespace quorvant::platform::unicode

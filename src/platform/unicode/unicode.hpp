@@ -32,6 +32,26 @@ bool is_white_space(char32_t c) noexcept;
 // General category Nd, Nl or No.
 bool is_numeric(char32_t c) noexcept;
 
+// From the first to the last character of `text` that `matches`, or an empty view.
+template <typename Matches>
+std::string_view span_of_matching(std::string_view text, Matches matches) {
+    bool found = false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    for (std::size_t position = 0; position < text.size();) {
+        const DecodedChar decoded = decode_utf8(text.substr(position));
+        if (matches(decoded.code_point)) {
+            if (!found) {
+                begin = position;
+                found = true;
+            }
+            end = position + decoded.length;
+        }
+        position += decoded.length;
+    }
+    return text.substr(begin, end - begin);
+}
+
 // The part of `text` without leading and trailing White_Space characters.
 std::string_view trim_white_space(std::string_view text) noexcept;
 
