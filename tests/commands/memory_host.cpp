@@ -1,4 +1,5 @@
 #include "commands/memory_host.hpp"
+#include "support/waiting.hpp"
 
 #include "app/commands.hpp"
 
@@ -128,12 +129,9 @@ std::optional<PageAnswer> MemoryHost::answer_of(std::uint32_t callback) {
 
 std::optional<PageAnswer> MemoryHost::await_answer(std::uint32_t callback,
                                                    std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (true) {
-        if (auto answer = answer_of(callback)) return answer;
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    std::optional<PageAnswer> answer;
+    eventually([&] { return (answer = answer_of(callback)).has_value(); }, limit);
+    return answer;
 }
 
 }  // namespace quorvant::testing

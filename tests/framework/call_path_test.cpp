@@ -4,6 +4,7 @@
 #include "framework/command_args.hpp"
 #include "framework/memory_backend.hpp"
 #include "platform/fatal.hpp"
+#include "support/waiting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +63,15 @@ public:
 
     // The answer the page got for the last call, once it arrives.
     std::optional<MemoryAnswer> last_answer(std::size_t expected_count) {
-        for (int i = 0; i < 200; ++i) {
-            auto answers = backend->answers();
-            if (answers.size() >= expected_count) return answers.back();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return std::nullopt;
+        std::optional<MemoryAnswer> last;
+        quorvant::testing::eventually(
+            [&] {
+                const auto answers = backend->answers();
+                if (answers.size() >= expected_count) last = answers.back();
+                return last.has_value();
+            },
+            std::chrono::seconds(1));
+        return last;
     }
 
     MemoryBackend* backend = nullptr;

@@ -1,5 +1,7 @@
 #include "app/heartbeat.hpp"
 #include "heartbeat/memory_app.hpp"
+#include "support/lines.hpp"
+#include "support/waiting.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -8,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace quorvant::app {
@@ -49,30 +49,7 @@ TEST(IdlePresence, UnreadableIdleTimeCountsAsActiveWithZero) {
 }
 
 // Payload texts a native listener received, in order.
-class Received {
-public:
-    void add(std::string_view text) {
-        {
-            std::lock_guard lock(mutex_);
-            texts_.emplace_back(text);
-        }
-        changed_.notify_all();
-    }
-    bool wait_for_count(std::size_t count, std::chrono::milliseconds timeout = 10s) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return texts_.size() >= count; });
-    }
-    std::vector<std::string> texts() const {
-        std::lock_guard lock(mutex_);
-        return texts_;
-    }
-    std::size_t count() const { return texts().size(); }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> texts_;
-};
+using Received = testing::Recorded<std::string>;
 
 // Both loops on a short period, on an executor the test stops.
 class RunningLoops {
@@ -107,7 +84,7 @@ struct Listeners {
         for (const auto& [event, sink] : {std::pair{DISCORD_LOCAL_VOICE_EVENT, voice_a},
                                           std::pair{DISCORD_LOCAL_VOICE_EVENT, voice_b},
                                           std::pair{PRESENCE_HEARTBEAT_EVENT, presence}}) {
-            ids.push_back(app.listen(std::string(event), [sink](std::string_view text) { sink->add(text); }));
+            ids.push_back(app.listen(std::string(event), [sink](std::string_view text) { sink->add(std::string(text)); }));
         }
     }
     ~Listeners() {
@@ -132,13 +109,13 @@ TEST(HeartbeatLoops, EveryListenerHearsBothEventsWhileHudExistsAndNothingAfterIt
         ASSERT_TRUE(listeners.presence->wait_for_count(2));
 
         const std::string voice = LocalVoiceEvent{}.to_json().dump();
-        for (const auto& text : listeners.voice_a->texts()) EXPECT_EQ(text, voice);
-        for (const auto& text : listeners.voice_b->texts()) EXPECT_EQ(text, voice);
-        for (const auto& text : listeners.presence->texts())
+        for (const auto& text : listeners.voice_a->all()) EXPECT_EQ(text, voice);
+        for (const auto& text : listeners.voice_b->all()) EXPECT_EQ(text, voice);
+        for (const auto& text : listeners.presence->all())
             EXPECT_EQ(text, R"({"desktop_user_active":true,"idle_duration_ms":0,"threshold_ms":180000})");
 
         app.backend().close_window("hud");
-        ASSERT_TRUE(testing::wait_until([&] { return !app.handle().get_webview_window("hud"); }));
+        ASSERT_TRUE(testing::eventually([&] { return !app.handle().get_webview_window("hud"); }, 10s));
         std::this_thread::sleep_for(3 * RunningLoops::kIdlePeriod);  // a tick already past its look-up
         const auto voice_before = listeners.voice_a->count();
         const auto presence_before = listeners.presence->count();

@@ -3,22 +3,17 @@
 
 #include "app/heartbeat.hpp"
 #include "integration/host_harness.hpp"
+#include "support/lines.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 
 namespace quorvant::testing {
 namespace {
 
-std::vector<std::string> stdout_lines() {
-    std::vector<std::string> lines;
-    std::istringstream in(host().stdout_text());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> stdout_lines() { return lines_of(host().stdout_text()); }
 
 std::size_t count_heartbeats() {
     const auto lines = stdout_lines();

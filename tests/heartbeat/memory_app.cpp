@@ -1,7 +1,6 @@
 #include "heartbeat/memory_app.hpp"
 
 #include <future>
-#include <sstream>
 #include <stdexcept>
 
 namespace quorvant::testing {
@@ -38,22 +37,6 @@ MemoryApp::~MemoryApp() {
         app_->handle().exit(0);
         loop_.join();
     }
-}
-
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 }  // namespace quorvant::testing

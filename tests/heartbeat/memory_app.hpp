@@ -4,8 +4,6 @@
 #include "framework/app.hpp"
 #include "framework/memory_backend.hpp"
 
-#include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,12 +29,5 @@ private:
     std::optional<framework::App> app_;
     std::thread loop_;
 };
-
-// Polls `condition` until it holds (true) or `timeout` passes (false).
-bool wait_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
-// Splits captured output into lines.
-std::vector<std::string> lines_of(const std::string& text);
 
 }  // namespace quorvant::testing

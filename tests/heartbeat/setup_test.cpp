@@ -2,6 +2,8 @@
 #include "app/setup.hpp"
 #include "framework/runtime.hpp"
 #include "heartbeat/memory_app.hpp"
+#include "support/lines.hpp"
+#include "support/waiting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,8 @@ TEST(SetupHud, LogsBootstrapThenBothEffectFailuresThenStartsMonitorBeforeIdleLoo
     FirstEvents events(app.handle());
     ::testing::internal::CaptureStdout();
     app.start();
-    ASSERT_TRUE(testing::wait_until([&] { return *events.voice >= 1 && *events.presence >= 1; }))
+    ASSERT_TRUE(testing::eventually([&] { return *events.voice >= 1 && *events.presence >= 1; },
+                                    std::chrono::seconds(10)))
         << "both loops tick at once, while window hud is still hidden";
     // The idle loop prints its line just after the emission that the listener saw; a task
     // queued behind it on the single worker runs once that line is out.

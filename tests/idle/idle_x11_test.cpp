@@ -2,6 +2,7 @@
 // a key press is injected.
 
 #include "platform/idle/idle_input.hpp"
+#include "support/waiting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,8 @@ std::uint64_t idle_now() {
 TEST(X11Idle, AKeyPressBringsTheIdleTimeBackNearZero) {
     ASSERT_EQ(std::system("xdotool key a"), 0);
     // The server's clock is the judge, and a loaded machine can run it behind ours: wait for it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (idle_now() < 1000u && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_GE(idle_now(), 1000u);
+    ASSERT_TRUE(quorvant::testing::eventually([] { return idle_now() >= 1000u; },
+                                              std::chrono::seconds(15), std::chrono::milliseconds(100)));
 
     ASSERT_EQ(std::system("xdotool key a"), 0);
     EXPECT_LT(idle_now(), 500u);

@@ -93,15 +93,6 @@ unsigned long Host::hud_xid() const {
 
 const Host& host() { return *the_host; }
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return condition();
-}
-
 }  // namespace quorvant::testing
 
 int main(int argc, char** argv) {

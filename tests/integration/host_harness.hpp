@@ -3,6 +3,7 @@
 // another thread and reach the page through scripts and the window through X11.
 
 #include "framework/handles.hpp"
+#include "support/waiting.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -29,9 +30,5 @@ public:
 };
 
 const Host& host();
-
-// Waits until `condition` holds or `timeout` passes; true when it held.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 }  // namespace quorvant::testing

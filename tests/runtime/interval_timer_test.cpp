@@ -1,4 +1,5 @@
 #include "framework/runtime.hpp"
+#include "support/waiting.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -8,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -43,31 +42,8 @@ struct PollingWaitTraits {
     }
 };
 
-// Records what each tick saw, and lets the test wait for a count.
-class TickLog {
-public:
-    void add(std::chrono::steady_clock::time_point at) {
-        {
-            std::lock_guard lock(mutex_);
-            ticks_.push_back(at);
-        }
-        changed_.notify_all();
-    }
-    bool wait_for_count(std::size_t count, std::chrono::milliseconds timeout = 10s) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return ticks_.size() >= count; });
-    }
-    std::vector<std::chrono::steady_clock::time_point> ticks() const {
-        std::lock_guard lock(mutex_);
-        return ticks_;
-    }
-    std::size_t count() const { return ticks().size(); }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::chrono::steady_clock::time_point> ticks_;
-};
+// When each tick ran.
+using TickLog = quorvant::testing::Recorded<std::chrono::steady_clock::time_point>;
 
 // An io_context on a thread of its own, stopped and joined at the end of the test.
 class Loop {
@@ -141,7 +117,7 @@ TEST(IntervalTimer, ARealStallIsMadeUpBeforeTheNextDeadline) {
         asio::detached);
 
     ASSERT_TRUE(log.wait_for_count(6));
-    const auto ticks = log.ticks();
+    const auto ticks = log.all();
     for (std::size_t k = 0; k < ticks.size(); ++k)
         EXPECT_GE(ticks[k], start + k * period) << "tick " << k << " came before its deadline";
     // Ticks 1..3 fell due during the stall and all ran before tick 4's deadline at 1200 ms.

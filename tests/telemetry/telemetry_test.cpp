@@ -2,12 +2,11 @@
 #include "framework/command_args.hpp"
 #include "framework/runtime.hpp"
 #include "support/loopback_http_server.hpp"
+#include "support/waiting.hpp"
 #include "telemetry/head_only_server.hpp"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 
 namespace quorvant::app {
 namespace {
@@ -52,31 +51,20 @@ public:
 
     framework::CommandCall call(std::string tag, framework::InvokeBody arguments) {
         auto responder = std::make_shared<framework::Responder>(
-            [this, tag = std::move(tag)](bool ok, std::string text) { add({tag, ok, std::move(text)}); });
+            [this, tag = std::move(tag)](bool ok, std::string text) {
+                answers_.add({tag, ok, std::move(text)});
+            });
         return framework::CommandCall{framework::CallingWebview{framework::AppHandle(nullptr), "hud"},
                                       std::string(LOG_DESKTOP_TELEMETRY), std::move(arguments), {},
                                       std::move(responder), std::nullopt};
     }
     bool wait_for_count(std::size_t count, std::chrono::milliseconds timeout = 20s) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return answers_.size() >= count; });
+        return answers_.wait_for_count(count, timeout);
     }
-    std::vector<Answer> all() const {
-        std::lock_guard lock(mutex_);
-        return answers_;
-    }
+    std::vector<Answer> all() const { return answers_.all(); }
 
 private:
-    void add(Answer answer) {
-        {
-            std::lock_guard lock(mutex_);
-            answers_.push_back(std::move(answer));
-        }
-        changed_.notify_all();
-    }
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Answer> answers_;
+    testing::Recorded<Answer> answers_;
 };
 
 nlohmann::json args(std::string action, std::string status) {

@@ -1,0 +1,60 @@
+#pragma once
+// Waiting for what other threads, processes or the X server bring about: by polling a condition,
+// or by counting what they hand over.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace quorvant::testing {
+
+// Polls `condition` until it holds (true) or `timeout` has passed (false). The condition gets a
+// last look at the deadline, so a slow poll never turns a success into a failure.
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                       std::chrono::milliseconds every = std::chrono::milliseconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(every);
+    }
+    return condition();
+}
+
+// Values handed over from any thread, kept in the order they came.
+template <typename T>
+class Recorded {
+public:
+    void add(T value) {
+        {
+            std::lock_guard lock(mutex_);
+            values_.push_back(std::move(value));
+        }
+        changed_.notify_all();
+    }
+    bool wait_for_count(std::size_t count,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return values_.size() >= count; });
+    }
+    std::vector<T> all() const {
+        std::lock_guard lock(mutex_);
+        return values_;
+    }
+    std::size_t count() const {
+        std::lock_guard lock(mutex_);
+        return values_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<T> values_;
+};
+
+}  // namespace quorvant::testing
