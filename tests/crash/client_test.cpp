@@ -81,6 +81,7 @@ TEST_F(CrashClient, SendsEachEventAsAnEnvelopeAndReleaseWaitsForTheQueue) {
     EXPECT_FALSE(contexts["os"]["kernel_version"].get<std::string>().empty());
     EXPECT_FALSE(contexts["device"]["arch"].get<std::string>().empty());
     EXPECT_GT(contexts["device"]["memory_size"].get<long long>(), 0);
+    EXPECT_GT(contexts["device"]["free_memory"].get<long long>(), 0);
     EXPECT_GT(contexts["device"]["processor_count"].get<int>(), 0);
 
     const json& crumbs = event["breadcrumbs"]["values"];

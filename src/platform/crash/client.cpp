@@ -42,14 +42,6 @@ bool tls_verification_from_env() {
     return value != "0" && value != "false";
 }
 
-std::string demangled(const char* name) {
-    int status = 0;
-    char* text = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string out = status == 0 && text != nullptr ? text : name;
-    std::free(text);
-    return out;
-}
-
 }  // namespace
 
 class Client {
@@ -87,8 +79,8 @@ public:
     }
 
     void capture(Event event) {
-        complete(event);
         if (!sampled()) return;
+        complete(event);
         if (options_.before_send) {
             // A throwing hook drops the event: sending it unfiltered could leak what the hook
             // exists to remove.
@@ -108,11 +100,7 @@ public:
     bool flush(std::chrono::milliseconds timeout) { return transport_.flush(timeout); }
     void close() { transport_.close(options_.shutdown_timeout); }
 
-    void debug(const std::string& line) const {
-        if (!options_.debug) return;
-        std::fprintf(stderr, "[quorvant-crash] %s\n", line.c_str());
-        std::fflush(stderr);
-    }
+    void debug(const std::string& line) const { debug_line(options_.debug, line); }
 
 private:
     std::string new_event_id() {
@@ -146,8 +134,12 @@ private:
         set_default("sdk", {{"name", client_name}, {"version", client_version}});
         auto& contexts = other["contexts"];
         if (!contexts.is_object()) contexts = json::object();
-        for (const auto& [name, value] : contexts_.items())
-            if (!contexts.contains(name)) contexts[name] = value;
+        for (const auto& [name, value] : contexts_.items()) {
+            if (contexts.contains(name)) continue;
+            contexts[name] = value;
+            if (name == "device")
+                if (auto free = free_memory_bytes()) contexts[name]["free_memory"] = *free;
+        }
         std::lock_guard lock(mutex_);
         if (!breadcrumbs_.empty() && !other.contains("breadcrumbs"))
             other["breadcrumbs"] = {

@@ -25,14 +25,14 @@ std::string base_name(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+}  // namespace
+
 std::string demangled(const char* symbol) {
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> name(
         abi::__cxa_demangle(symbol, nullptr, nullptr, &status), &std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(symbol);
 }
-
-}  // namespace
 
 nlohmann::json capture_stacktrace(std::size_t skip) {
     constexpr int max_frames = 128;

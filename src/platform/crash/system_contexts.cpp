@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace quorvant::crash {
@@ -28,7 +29,16 @@ std::map<std::string, std::string> read_os_release() {
     return fields;
 }
 
+std::optional<long long> memory_bytes(int pages_name) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const long pages = ::sysconf(pages_name);
+    if (page <= 0 || pages <= 0) return std::nullopt;
+    return static_cast<long long>(page) * pages;
+}
+
 }  // namespace
+
+std::optional<long long> free_memory_bytes() { return memory_bytes(_SC_AVPHYS_PAGES); }
 
 nlohmann::json system_contexts() {
     nlohmann::json os = {{"type", "os"}};
@@ -47,12 +57,7 @@ nlohmann::json system_contexts() {
     if (auto it = release.find("PRETTY_NAME"); it != release.end())
         os["raw_description"] = it->second;
 
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long free_pages = ::sysconf(_SC_AVPHYS_PAGES);
-    if (page > 0 && pages > 0) device["memory_size"] = static_cast<long long>(page) * pages;
-    if (page > 0 && free_pages > 0)
-        device["free_memory"] = static_cast<long long>(page) * free_pages;
+    if (auto size = memory_bytes(_SC_PHYS_PAGES)) device["memory_size"] = *size;
     if (const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN); cpus > 0)
         device["processor_count"] = cpus;
 

@@ -42,15 +42,19 @@ struct Transport::State {
     std::atomic<bool> abort{false};
 };
 
+void debug_line(bool enabled, const std::string& line) {
+    if (!enabled) return;
+    std::fprintf(stderr, "[quorvant-crash] %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 namespace {
 
 constexpr auto join_grace = std::chrono::milliseconds(100);
 constexpr auto default_retry_after = std::chrono::seconds(60);
 
 void debug(const Transport::State& state, const std::string& line) {
-    if (!state.config.debug) return;
-    std::fprintf(stderr, "[quorvant-crash] %s\n", line.c_str());
-    std::fflush(stderr);
+    debug_line(state.config.debug, line);
 }
 
 void global_init() {

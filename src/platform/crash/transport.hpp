@@ -23,6 +23,9 @@ struct TransportConfig {
     std::chrono::milliseconds request_timeout{30000};
 };
 
+// The client's own diagnostics on standard error, written only when `enabled`.
+void debug_line(bool enabled, const std::string& line);
+
 class Transport {
 public:
     explicit Transport(TransportConfig config);
