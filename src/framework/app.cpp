@@ -56,16 +56,21 @@ bool AppState::is_webview_window(std::string_view window) const {
 
 void AppState::raise_in_loop(const std::string& message) {
     platform::report_fatal(message);
-    if (!fatal) fatal = std::make_exception_ptr(platform::FatalError(message));
+    end_loop_with(std::make_exception_ptr(platform::FatalError(message)));
+}
+
+void AppState::end_loop_with(std::exception_ptr error) {
+    if (!fatal) fatal = std::move(error);
     backend->exit(101);
 }
 
 void AppState::on_ready() {
+    std::vector<RgbaImage> fallback_icon;
+    if (context.window_icons.empty() && context.default_window_icon)
+        fallback_icon.push_back(*context.default_window_icon);
+    const auto& icons = context.window_icons.empty() ? fallback_icon : context.window_icons;
     for (const WindowRecord& record : context.config.windows) {
         if (!record.create) continue;
-        std::vector<RgbaImage> icons = context.window_icons;
-        if (icons.empty() && context.default_window_icon)
-            icons.push_back(*context.default_window_icon);
         auto created = backend->create_window(record, icons);
         if (!created) {
             raise_in_loop("Failed to setup app: " + created.error().display());
@@ -78,6 +83,9 @@ void AppState::on_ready() {
     std::expected<void, Error> result;
     try {
         result = setup ? setup(app) : std::expected<void, Error>{};
+    } catch (const platform::FatalError&) {
+        end_loop_with(std::current_exception());
+        return;
     } catch (const std::exception& error) {
         result = std::unexpected(Error(error.what()));
     }

@@ -48,6 +48,8 @@ struct AppState final : BackendHost {
 
     // Reports `message` as fatal where it happens and ends the loop; `run_loop` rethrows it.
     void raise_in_loop(const std::string& message);
+    // Ends the loop with `error`, a fatal error already reported where it was raised.
+    void end_loop_with(std::exception_ptr error);
     void on_ready();
 
     HttpReply serve_application_path(const std::string& method, const std::string& url) override;

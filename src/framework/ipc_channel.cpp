@@ -136,8 +136,7 @@ HttpReply AppState::handle_ipc_request(IpcRequest request) {
     try {
         handled = handler(std::move(call));
     } catch (const platform::FatalError&) {
-        if (!fatal) fatal = std::current_exception();
-        backend->exit(101);
+        end_loop_with(std::current_exception());
         return acknowledged();
     } catch (const std::exception& error) {
         raise_in_loop(std::string("a command handler failed: ") + error.what());

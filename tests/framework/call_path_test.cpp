@@ -214,9 +214,8 @@ TEST(Handles, EventsReachEveryNativeListenerWhileWindowsComeAndGo) {
     EXPECT_EQ(second, (std::vector<std::string>{R"({"a":"x\\y","b":1})", R"({"n":2})"}));
 
     running.backend->close_window("hud");
-    for (int i = 0; i < 200 && running.handle->get_webview_window("hud"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(running.handle->get_webview_window("hud"));
+    EXPECT_TRUE(quorvant::testing::eventually(
+        [&] { return !running.handle->get_webview_window("hud"); }, std::chrono::seconds(1)));
 }
 
 TEST(Handles, UnlistenWaitsForACallUnderWayAndEndsTheCalls) {
@@ -264,6 +263,23 @@ TEST(Builder, AWindowThatCannotBeCreatedIsFatal) {
     EXPECT_THROW(app.run_loop(), platform::FatalError);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Failed to setup app: no surface"),
               std::string::npos);
+}
+
+TEST(Builder, AFatalErrorInTheSetupStepIsReportedOnceAndCarriedOut) {
+    auto builder = Builder::default_builder();
+    builder.setup([](App&) -> std::expected<void, Error> { platform::fatal("no idle source"); });
+    auto app = *std::move(builder).build(one_window_context(), std::make_unique<MemoryBackend>());
+    ::testing::internal::CaptureStderr();
+    try {
+        app.run_loop();
+        ADD_FAILURE() << "the loop ended without the fatal error";
+    } catch (const platform::FatalError& error) {
+        EXPECT_STREQ(error.what(), "no idle source");
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("hit a fatal error"), said.rfind("hit a fatal error")) << said;
+    EXPECT_NE(said.find("hit a fatal error: no idle source"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Failed to setup app"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ gboolean run_task(gpointer data) {
 
 void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
-std::string label_of(WebKitWebView* webview) {
-    const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(webview), kLabelKey));
+std::string label_of(gpointer object) {
+    const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(object), kLabelKey));
     return label != nullptr ? label : "";
 }
 
@@ -229,9 +229,7 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
 
     g_object_set_data_full(G_OBJECT(window), kLabelKey, g_strdup(record.label.c_str()), g_free);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
-                         const auto* label = static_cast<const char*>(
-                             g_object_get_data(G_OBJECT(widget), kLabelKey));
-                         static_cast<GtkBackend*>(self)->forget_window(label ? label : "");
+                         static_cast<GtkBackend*>(self)->forget_window(label_of(widget));
                      }),
                      this);
 
