@@ -7,10 +7,12 @@
 #include "app/setup.hpp"
 #include "context/asset_bundle.hpp"
 #include "context/generated_context.hpp"
+#include "context/package.hpp"
 #include "framework/app.hpp"
 #include "framework/gtk/run.hpp"
 #include "platform/crash/client.hpp"
 #include "platform/fatal.hpp"
+#include "platform/log.hpp"
 #include "platform/thread.hpp"
 #include "platform/unicode/unicode.hpp"
 
@@ -29,7 +31,8 @@ constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
 constexpr const char* kBuiltInDsn = QUORVANT_BUILT_IN_DSN;
 
 const std::string& crash_release_name() {
-    static const std::string release = std::string("quorvant-desktop") + "@" + "0.1.0";
+    static const std::string release =
+        std::string(context::package_name) + "@" + std::string(context::app_version);
     return release;
 }
 
@@ -74,9 +77,8 @@ framework::ApplicationContext build_context_on_thread(context::AssetBundle bundl
     if (!thread) platform::fatal("unable to create thread with 8MiB stack: " + thread.error());
     thread->join();
     if (!built) {
-        std::fputs("[Quorvant Desktop] the generated application context failed during its "
-                    "creation\n",
-                    stderr);
+        platform::write_stderr_line(std::string(app::LOG_PREFIX) +
+                                    "the generated application context failed during its creation");
         std::fflush(nullptr);
         std::_Exit(101);
     }

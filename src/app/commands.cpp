@@ -126,11 +126,6 @@ bool dispatch_command(framework::CommandCall call) {
     const auto command = match_command(call.command);
     if (!command) return false;
 
-    if (*command == Command::LogDesktopTelemetry) {
-        spawn_log_desktop_telemetry(std::move(call));
-        return true;
-    }
-
     framework::Responder& responder = *call.responder;
     switch (*command) {
     case Command::ShowHud:
@@ -164,6 +159,8 @@ bool dispatch_command(framework::CommandCall call) {
         run_receive_phone_vault_snapshot(call, responder);
         break;
     case Command::LogDesktopTelemetry:
+        // Answered by its task, which takes the call.
+        spawn_log_desktop_telemetry(std::move(call));
         break;
     }
     return true;

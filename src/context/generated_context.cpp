@@ -1,5 +1,6 @@
 #include "context/generated_context.hpp"
 
+#include "context/package.hpp"
 #include "context/permissions.hpp"
 #include "context/semver.hpp"
 #include "context/window_icon.hpp"
@@ -15,7 +16,6 @@ namespace quorvant::context {
 namespace {
 
 constexpr std::string_view app_name = "Quorvant";
-constexpr std::string_view app_version = "0.1.0";
 constexpr std::string_view app_identifier = "com.tessmoorworks.quorvant.desktop";
 constexpr std::string_view dev_server_url = "http://localhost:3000/";
 constexpr std::string_view web_build_dir = "../../web/dist";
@@ -24,7 +24,6 @@ constexpr std::string_view bundle_icons[] = {"icons/32x32.png", "icons/128x128.p
 constexpr std::string_view package_authors = "tessmoorworks";
 constexpr std::string_view package_description =
     "Quorvant - Ultra-Lightweight Ephemeral Desktop HUD for Discord";
-constexpr std::string_view package_name = "quorvant-desktop";
 
 // X11 has no system-wide window-icon size (the window manager scales from the icon list), so
 // the loader takes its fallback size.

@@ -1,9 +1,11 @@
 #include "context/window_icon.hpp"
 
+#include "platform/log.hpp"
+
 #include <png.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace quorvant::context {
@@ -18,11 +20,7 @@ std::string image_error(const IconImage& image, std::string_view error) {
 }
 
 void write_warning(std::string_view text) {
-    std::string line = "[Quorvant Desktop] warning: ";
-    line.append(text);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    platform::write_stderr_line("[Quorvant Desktop] warning: " + std::string(text));
 }
 
 }  // namespace

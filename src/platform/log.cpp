@@ -31,6 +31,8 @@ bool debug_enabled() {
 
 void write_stdout_line(std::string_view line) { write_line(stdout, line); }
 
+void write_stderr_line(std::string_view line) { write_line(stderr, line); }
+
 void debug_line(std::string_view line) {
     if (debug_enabled()) write_line(stderr, line);
 }

@@ -1,0 +1,11 @@
+#pragma once
+// The package's identity, shared by the generated context and the crash reports' release name.
+
+#include <string_view>
+
+namespace quorvant::context {
+
+inline constexpr std::string_view package_name = "quorvant-desktop";
+inline constexpr std::string_view app_version = "0.1.0";
+
+}  // namespace quorvant::context
