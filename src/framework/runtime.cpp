@@ -129,8 +129,6 @@ std::size_t worker_thread_count(std::optional<std::string_view> setting, std::si
     return logical > 0 ? logical : 1;
 }
 
-asio::any_io_executor runtime_executor() { return runtime().executor(); }
-
 void spawn(asio::awaitable<void> task) {
     asio::co_spawn(runtime().executor(), std::move(task), [](std::exception_ptr error) {
         if (!error) return;

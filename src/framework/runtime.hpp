@@ -32,9 +32,6 @@ inline constexpr std::string_view kWorkerThreadsVariable = "QUORVANT_WORKER_THRE
 // (at least one).
 std::size_t worker_thread_count(std::optional<std::string_view> setting, std::size_t logical);
 
-// The runtime's executor; the first call starts the runtime.
-asio::any_io_executor runtime_executor();
-
 // Runs `task` detached on the runtime. An exception that escapes it is reported on the fatal
 // hook chain and ends only that task.
 void spawn(asio::awaitable<void> task);
