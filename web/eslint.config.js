@@ -16,6 +16,21 @@ export default tseslint.config(
     },
   },
   {
+    // shell/ composes every area; an area that imported it would point the layers upside down.
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: ['src/shell/**', 'src/main.tsx'],
+    rules: {
+      'no-restricted-imports': ['error', { patterns: [{ group: ['**/shell/*', '**/shell'], message: 'shell/ composes the areas; move what you need into lib/.' }] }],
+    },
+  },
+  {
+    // lib/ holds small shared helpers and imports no area.
+    files: ['src/lib/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': ['error', { patterns: [{ group: ['../*/**', '!../lib/**'], message: 'lib/ imports no area.' }] }],
+    },
+  },
+  {
     files: ['**/*.{js,mjs}'],
     extends: [js.configs.recommended],
     languageOptions: { ecmaVersion: 2023, sourceType: 'module', globals: { ...globals.node } },

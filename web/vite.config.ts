@@ -18,6 +18,8 @@ export default defineConfig({
     rolldownOptions: { external: [/^\/fonts\//] },
   },
   test: {
+    // A zone east of UTC with a half-hour offset, so reading the viewer's zone where UTC is meant shows.
+    env: { TZ: 'Asia/Kolkata' },
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test/setup.ts'],

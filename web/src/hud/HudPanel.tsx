@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { collapse_window, is_document_pip_available } from '../shell/picture_in_picture';
+import { collapse_window, is_document_pip_available } from '../lib/picture_in_picture';
 import { telemetry_client } from '../telemetry/instance';
 import type { FriendView } from '../time/friend_view';
 import { shows_countdown } from './CountdownChip';

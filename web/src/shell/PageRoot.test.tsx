@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { telemetry_client } from '../telemetry/instance';
 import { PageRoot } from './PageRoot';
-import { reset_session_mirror } from './session_storage';
+import { reset_session_mirror } from '../lib/session_storage';
 
 function open_page(search: string) {
   window.history.replaceState(null, '', `/${search}`);

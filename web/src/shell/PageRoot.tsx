@@ -1,11 +1,11 @@
 import { useEffect, useState } from 'react';
 import { HudPanel } from '../hud/HudPanel';
-import type { ContextEvent } from './context_event';
+import type { ContextEvent } from '../net/context_event';
 import { DEMO_ACTIVE_FRIENDS, DEMO_USER_ID } from './demo_friends';
 import { PortalFooter } from './PortalFooter';
 import { PortalHeader } from './PortalHeader';
 import { type PageQuery, type PortalTab, choose_page_view, read_page_query } from './page_query';
-import { session_set } from './session_storage';
+import { session_set } from '../lib/session_storage';
 
 export const BRAND_NAME = 'Quorvant';
 

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { reset_session_mirror, session_set } from '../shell/session_storage';
+import { reset_session_mirror, session_set } from '../lib/session_storage';
 import { ReportThrottle } from './report_throttle';
 import { TelemetryClient, type TelemetryFetch } from './telemetry_client';
 

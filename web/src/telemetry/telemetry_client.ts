@@ -1,4 +1,4 @@
-import { session_get, session_set } from '../shell/session_storage';
+import { session_get, session_set } from '../lib/session_storage';
 import { HEARTBEAT_WINDOW_MS, ReportThrottle } from './report_throttle';
 import { sanitize_telemetry_params, validate_envelope } from './telemetry_scrub';
 

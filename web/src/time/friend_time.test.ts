@@ -105,8 +105,8 @@ describe('local time', () => {
   });
 
   it('uses the viewer zone when no zone is given', () => {
-    // The test run pins the viewer to UTC.
-    expect(local_clock_reading(undefined, Date.UTC(2024, 0, 1, 9, 41))).toEqual({ hour: 9, minute: 41 });
+    // The test run pins the viewer to Asia/Kolkata (UTC+5:30), so UTC would read 09:41.
+    expect(local_clock_reading(undefined, Date.UTC(2024, 0, 1, 9, 41))).toEqual({ hour: 15, minute: 11 });
   });
 });
 
