@@ -1,0 +1,82 @@
+import { is_record } from '../lib/json_record';
+
+/** Every REST call goes to the page's own origin, whatever serves it. */
+export const API_BASE = '/api';
+
+const JSON_HEADERS = { 'Content-Type': 'application/json' };
+
+/**
+ * One path segment from outside text (a claim token from a shared link, a friend id).
+ * Encoding keeps a slash from adding segments; a dot segment survives encoding (the URL
+ * parser reads "%2E%2E" as ".." too), so such a value, like an empty one, is refused.
+ */
+function path_segment(value: string): string | undefined {
+  const segment = encodeURIComponent(value);
+  return segment === '' || /^(\.|%2e){1,2}$/i.test(segment) ? undefined : segment;
+}
+
+function error_text(body: unknown, fallback: string): string {
+  const error = is_record(body) ? body.error : undefined;
+  return typeof error === 'string' && error !== '' ? error : fallback;
+}
+
+/** The answer's JSON on a 2xx status; otherwise an error carrying the server's text or the call's own. */
+async function request_json(path: string, init: RequestInit, failure: string): Promise<unknown> {
+  const response = await fetch(`${API_BASE}${path}`, init);
+  // A body that is not JSON rejects with the parser's own error, on success and failure alike.
+  const body: unknown = await response.json();
+  if (!response.ok) throw new Error(error_text(body, failure));
+  return body;
+}
+
+function post_json(path: string, data: unknown, failure: string): Promise<unknown> {
+  return request_json(path, { method: 'POST', headers: JSON_HEADERS, body: JSON.stringify(data) }, failure);
+}
+
+function member(body: unknown, key: string): unknown {
+  return is_record(body) ? body[key] : undefined;
+}
+
+const CLAIM_FETCH_FAILED = 'Failed to fetch claim token';
+const CLAIM_SUBMIT_FAILED = 'Failed to submit claim';
+const FRIENDS_FETCH_FAILED = 'Failed to fetch friends';
+const FRIEND_CREATE_FAILED = 'Failed to create friend';
+const CSV_IMPORT_FAILED = 'Failed to import CSV';
+
+/** The invitation behind a claim token; the answer is unchecked, the caller reads what it needs. */
+export function fetch_claim(token: string): Promise<unknown> {
+  const segment = path_segment(token);
+  if (segment === undefined) return Promise.reject(new Error(CLAIM_FETCH_FAILED));
+  return request_json(`/claim/${segment}`, { method: 'GET' }, CLAIM_FETCH_FAILED);
+}
+
+/** Sends the card as JSON in the caller's key order. */
+export function submit_claim(token: string, data: object): Promise<unknown> {
+  const segment = path_segment(token);
+  if (segment === undefined) return Promise.reject(new Error(CLAIM_SUBMIT_FAILED));
+  return post_json(`/claim/${segment}`, data, CLAIM_SUBMIT_FAILED);
+}
+
+/** The answer's `friends` member, unchecked; absent when the answer has none. */
+export async function fetch_friends(userId: string): Promise<unknown> {
+  const body = await request_json(`/friends?userId=${encodeURIComponent(userId)}`, { method: 'GET' }, FRIENDS_FETCH_FAILED);
+  return member(body, 'friends');
+}
+
+/** The answer's `friend` member, unchecked. */
+export async function create_friend(data: object): Promise<unknown> {
+  return member(await post_json('/friends', data, FRIEND_CREATE_FAILED), 'friend');
+}
+
+/** Whether the server took the removal; only a request that cannot be made rejects. */
+export async function delete_friend(friendId: string, userId: string): Promise<boolean> {
+  const segment = path_segment(friendId);
+  if (segment === undefined) return false;
+  const response = await fetch(`${API_BASE}/friends/${segment}?userId=${encodeURIComponent(userId)}`, { method: 'DELETE' });
+  return response.ok;
+}
+
+/** The server parses the text itself; its answer carries `importedCount`. */
+export function import_roster_csv(ownerUserId: string, csvContent: string): Promise<unknown> {
+  return post_json('/friends/import-csv', { ownerUserId, csvContent }, CSV_IMPORT_FAILED);
+}
