@@ -1,78 +1,31 @@
 // Opens the built page in Debian's Chromium the way the HUD window would show it.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-
-const webDir = fileURLToPath(new URL('..', import.meta.url));
-const distDir = join(webDir, 'dist');
-const resultsDir = join(webDir, 'test-results');
-const CHROMIUM = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
-
-const TYPES = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.svg': 'image/svg+xml',
-  '.woff2': 'font/woff2',
-};
-
-/** Serves dist like the host does: a path it does not hold gets the page document. */
-function serve_dist() {
-  const server = createServer((req, res) => {
-    const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
-    let file = normalize(join(distDir, path === '/' ? 'index.html' : path));
-    if (!file.startsWith(distDir) || !existsSync(file) || !extname(file)) file = join(distDir, 'index.html');
-    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
-    res.end(readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+import { open_browser, RESULTS_DIR } from './support/browser.mjs';
+import { DIST_DIR, start_test_server } from './support/test_server.mjs';
 
 describe('stand-alone HUD in Chromium', () => {
   let server;
   let origin;
-  let context;
-  let profileDir;
+  let browser;
 
   before(async () => {
-    assert.ok(existsSync(join(distDir, 'index.html')), 'dist is missing: run `npm run build` first');
-    mkdirSync(resultsDir, { recursive: true });
-    server = await serve_dist();
-    origin = `http://127.0.0.1:${server.address().port}`;
-    profileDir = mkdtempSync(join(tmpdir(), 'quorvant-e2e-'));
-    context = await chromium.launchPersistentContext(profileDir, {
-      executablePath: CHROMIUM,
-      headless: true,
-      viewport: { width: 380, height: 220 },
-      args: [
-        '--headless',
-        '--no-sandbox',
-        '--disable-gpu',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-        '--no-first-run',
-      ],
-    });
-    // Nothing outside the page's origin is reachable here (as for a user offline).
-    await context.route('**/*', (route) => (route.request().url().startsWith(origin) ? route.continue() : route.abort()));
+    assert.ok(existsSync(join(DIST_DIR, 'index.html')), 'dist is missing: run `npm run build` first');
+    server = await start_test_server();
+    origin = server.origin;
+    browser = await open_browser(origin);
   });
 
   after(async () => {
-    await context?.close();
-    await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
-    if (profileDir) rmSync(profileDir, { recursive: true, force: true });
+    await browser?.close();
+    await server?.close();
   });
 
   async function open_hud(search) {
-    const page = await context.newPage();
-    const pageErrors = [];
-    page.on('pageerror', (error) => pageErrors.push(error));
+    const page = await browser.new_page();
+    const pageErrors = page.errors;
     const report = page.waitForRequest((request) => request.url() === `${origin}/api/telemetry/report`);
     await page.goto(`${origin}/${search}`);
     await page.getByTestId('hud-friend').nth(1).waitFor();
@@ -117,11 +70,11 @@ describe('stand-alone HUD in Chromium', () => {
     }
 
     assert.equal(await header_opacity(page), '0');
-    await page.screenshot({ path: join(resultsDir, 'hud-standalone.png') });
+    await page.screenshot({ path: join(RESULTS_DIR, 'hud-standalone.png') });
     await page.getByTestId('hud-panel').hover();
     await page.waitForFunction(() => getComputedStyle(document.querySelector('[data-testid="hud-header"]')).opacity === '1');
     assert.equal(await page.getByTestId('hud-header').innerText().then((t) => t.includes('Voice (2)')), true);
-    await page.screenshot({ path: join(resultsDir, 'hud-standalone-hover.png') });
+    await page.screenshot({ path: join(RESULTS_DIR, 'hud-standalone-hover.png') });
 
     assert.deepEqual(pageErrors, []);
     await page.close();
@@ -138,7 +91,7 @@ describe('stand-alone HUD in Chromium', () => {
     ]);
     assert.deepEqual(backgrounds, ['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)']);
 
-    await page.screenshot({ path: join(resultsDir, 'hud-native-transparent.png'), omitBackground: true });
+    await page.screenshot({ path: join(RESULTS_DIR, 'hud-native-transparent.png'), omitBackground: true });
     assert.deepEqual(pageErrors, []);
     await page.close();
   });

@@ -1,0 +1,51 @@
+// Debian's Chromium for the browser tests, in a fresh profile, cut off from everything but the page's origin.
+//
+//   const browser = await open_browser(origin, { viewport: { width, height } });
+//   const page = await browser.new_page();      // page.errors collects uncaught page errors,
+//                                                // page.console_lines the console's texts
+//   await browser.close();                       // also removes the profile
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const CHROMIUM = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
+
+export const RESULTS_DIR = fileURLToPath(new URL('../../test-results', import.meta.url));
+
+export async function open_browser(origin, { viewport = { width: 380, height: 220 } } = {}) {
+  mkdirSync(RESULTS_DIR, { recursive: true });
+  const profile = mkdtempSync(join(tmpdir(), 'quorvant-e2e-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  // Nothing outside the page's origin is reachable here (as for a user offline).
+  await context.route('**/*', (route) => (route.request().url().startsWith(origin) ? route.continue() : route.abort()));
+  return {
+    context,
+    async new_page() {
+      const page = await context.newPage();
+      page.errors = [];
+      page.console_lines = [];
+      page.on('pageerror', (error) => page.errors.push(error));
+      page.on('console', (message) => page.console_lines.push(message.text()));
+      return page;
+    },
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
