@@ -16,9 +16,10 @@ describe('birthday_info', () => {
     ['the day after', 10, 10, noon(10, 11), 364, false, ''],
     ['the day after, with a leap day between', 1, 1, noon(1, 2, 2024), 365, false, ''],
     ['2/29 in a common year, on 2/28', 2, 29, noon(2, 28), 1, false, '🎂 Tomorrow'],
-    ['2/29 in a common year, on 3/1', 2, 29, noon(3, 1), 0, false, '🎂 in 0d'],
+    ['2/29 in a common year, on 3/1, the day it carries to', 2, 29, noon(3, 1), 0, true, '🎉 TODAY!'],
     ['2/29 in a leap year, on the day', 2, 29, noon(2, 29, 2024), 0, true, '🎉 TODAY!'],
     ['4/31, carried into 5/1', 4, 31, noon(4, 30), 1, false, '🎂 Tomorrow'],
+    ['4/31, on 5/1', 4, 31, noon(5, 1), 0, true, '🎉 TODAY!'],
   ])('%s', (_case, month, day, instant, days, isToday, label) => {
     expect(birthday_info(month, day, undefined, 'UTC', instant)).toEqual({
       month,
@@ -41,6 +42,23 @@ describe('birthday_info', () => {
       daysUntilBirthday: days,
       badgeLabel: label,
     });
+  });
+
+  it('counts in UTC when no zone is given, whatever the viewer zone', () => {
+    // 20:00 UTC on 9 October is already 10 October for the viewer (UTC+5:30).
+    expect(birthday_info(10, 10, undefined, undefined, Date.UTC(2024, 9, 9, 20, 0))).toMatchObject({
+      isToday: false,
+      daysUntilBirthday: 1,
+      badgeLabel: '🎂 Tomorrow',
+    });
+  });
+
+  it.each([
+    ['NaN', Number.NaN],
+    ['an invalid date', new Date('not a date')],
+    ['an instant beyond the calendar', 8.64e15 + 1],
+  ])('shows no badge for %s', (_case, instant) => {
+    expect(birthday_info(10, 10, undefined, 'Asia/Tokyo', instant)).toMatchObject({ daysUntilBirthday: -1, isToday: false, badgeLabel: '' });
   });
 
   it.each([

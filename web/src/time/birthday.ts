@@ -1,4 +1,4 @@
-import { type Instant, to_millis, zone_calendar_date } from './friend_time';
+import { type Instant, zone_calendar_date } from './friend_time';
 
 export interface BirthdayInfo {
   month: number;
@@ -40,14 +40,15 @@ export function birthday_info(
   instant: Instant = Date.now(),
 ): BirthdayInfo {
   const givenYear = year ?? undefined;
-  if (!month || !day || month < 1 || month > 12 || day < 1 || day > 31) {
-    return { month: month ?? 0, day: day ?? 0, year: givenYear, daysUntilBirthday: -1, isToday: false, badgeLabel: '' };
-  }
-  const today = zone_calendar_date(zone, to_millis(instant));
-  const isToday = today.month === month && today.day === day;
+  const unknown = { month: month ?? 0, day: day ?? 0, year: givenYear, daysUntilBirthday: -1, isToday: false, badgeLabel: '' };
+  if (!month || !day || month < 1 || month > 12 || day < 1 || day > 31) return unknown;
+  const today = zone_calendar_date(zone, instant);
+  if (today === null) return unknown;
   const todayMs = utc_midnight(today.year, today.month, today.day);
   let days = Math.round((utc_midnight(today.year, month, day) - todayMs) / DAY_MS);
   if (days < 0) days = Math.round((utc_midnight(today.year + 1, month, day) - todayMs) / DAY_MS);
+  // A date the year lacks (2/29, 4/31) carries into the next month: that day is the birthday.
+  const isToday = days === 0;
   return { month, day, year: givenYear, daysUntilBirthday: days, isToday, badgeLabel: badge_label(isToday, days) };
 }
 

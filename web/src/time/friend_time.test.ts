@@ -65,6 +65,11 @@ describe('offsets', () => {
     expect(utc_offset_minutes(zone, instant)).toBe(minutes);
   });
 
+  it('reads the seconds of a historic offset, rounding the half minute upward', () => {
+    // Liberia kept UTC-0:44:30 until 1972.
+    expect(utc_offset_minutes('Africa/Monrovia', Date.UTC(1970, 0, 1, 12, 0))).toBe(-44);
+  });
+
   it('reads the offset across a date line, where the two wall clocks sit on different days', () => {
     expect(utc_offset_minutes('Pacific/Kiritimati', Date.UTC(2024, 0, 1, 23, 0))).toBe(840);
     expect(utc_offset_minutes('Pacific/Pago_Pago', Date.UTC(2024, 0, 1, 2, 0))).toBe(-660);
@@ -138,6 +143,28 @@ describe('circadian state', () => {
 
   it('takes the UTC clock for a refused zone', () => {
     expect(circadian_info('Bad/Zone', at(12, 0)).state).toBe('day_awake');
+  });
+});
+
+describe('an instant no calendar can show', () => {
+  it.each([
+    ['NaN', Number.NaN],
+    ['an invalid date', new Date('not a date')],
+    ['beyond the calendar', 8.64e15 + 1],
+    ['before the calendar', -8.64e15 - 1],
+    ['infinity', Number.POSITIVE_INFINITY],
+  ])('gives the fall-backs for %s', (_case, instant) => {
+    expect(utc_offset_minutes('Asia/Tokyo', instant)).toBe(0);
+    expect(format_local_time('Asia/Tokyo', instant)).toBe('12:00 PM');
+    expect(local_clock_reading('Asia/Tokyo', instant)).toEqual({ hour: 0, minute: 0 });
+    expect(circadian_info('Asia/Tokyo', instant).state).toBe('night_sleeping');
+  });
+
+  it('still reads the calendar edge itself', () => {
+    expect(normalise_blanks(format_local_time('UTC', 8.64e15))).toBe('12:00 AM');
+    expect(Number.isInteger(utc_offset_minutes('Asia/Tokyo', 8.64e15))).toBe(true);
+    // Tokyo's local mean time, +9:18:59, at the calendar's first day.
+    expect(utc_offset_minutes('Asia/Tokyo', -8.64e15)).toBe(559);
   });
 });
 

@@ -46,6 +46,15 @@ export function to_millis(instant: Instant): number {
   return typeof instant === 'number' ? instant : instant.getTime();
 }
 
+// The largest distance from the epoch a date may have; formatters throw beyond it.
+const MAX_INSTANT_MS = 8.64e15;
+
+/** The instant in milliseconds, or null when no calendar can show it (NaN, an invalid date, out of range). */
+export function valid_millis(instant: Instant): number | null {
+  const millis = to_millis(instant);
+  return Number.isFinite(millis) && Math.abs(millis) <= MAX_INSTANT_MS ? millis : null;
+}
+
 /**
  * A formatter for `zone`, or null when the platform refuses the zone text.
  * An absent zone means the viewer's own.
@@ -104,9 +113,11 @@ function wall_clock_millis(formatter: Intl.DateTimeFormat, millis: number): numb
 export function utc_offset_minutes(zone?: string, instant: Instant = Date.now()): number {
   const zoned = zone_formatter(zone, WALL_CLOCK);
   const utc = zone_formatter('UTC', WALL_CLOCK);
-  if (!zoned || !utc) return 0;
-  const millis = to_millis(instant);
-  return Math.round((wall_clock_millis(zoned, millis) - wall_clock_millis(utc, millis)) / 60_000);
+  const millis = valid_millis(instant);
+  if (!zoned || !utc || millis === null) return 0;
+  const minutes = Math.round((wall_clock_millis(zoned, millis) - wall_clock_millis(utc, millis)) / 60_000);
+  // At the very edge of the calendar a zone's wall clock can lie beyond it.
+  return Number.isFinite(minutes) ? minutes : 0;
 }
 
 export function format_utc_offset(minutes: number): string {
@@ -119,7 +130,8 @@ export function format_utc_offset(minutes: number): string {
 
 export function format_local_time(zone?: string, instant: Instant = Date.now()): string {
   const formatter = zone_formatter(zone, { hour: '2-digit', minute: '2-digit', hour12: true });
-  return formatter ? formatter.format(to_millis(instant)) : '12:00 PM';
+  const millis = valid_millis(instant);
+  return formatter && millis !== null ? formatter.format(millis) : '12:00 PM';
 }
 
 export interface ClockReading {
@@ -127,8 +139,10 @@ export interface ClockReading {
   minute: number;
 }
 
+/** An instant no calendar can show reads as midnight, so it never throws and shows no one awake. */
 export function local_clock_reading(zone?: string, instant: Instant = Date.now()): ClockReading {
-  const millis = to_millis(instant);
+  const millis = valid_millis(instant);
+  if (millis === null) return { hour: 0, minute: 0 };
   const formatter = zone_formatter(zone, { hour: 'numeric', minute: 'numeric', hour12: false });
   if (!formatter) {
     const utc = new Date(millis);
@@ -151,9 +165,16 @@ export function circadian_info(zone?: string, instant: Instant = Date.now()): Ci
   return circadian_for_minute_of_day(hour * 60 + minute);
 }
 
-/** The calendar date in `zone` at `instant`; the UTC date when the zone is refused. */
-export function zone_calendar_date(zone: string, instant: Instant): { year: number; month: number; day: number } {
-  const millis = to_millis(instant);
+export interface CalendarDate {
+  year: number;
+  month: number;
+  day: number;
+}
+
+/** The calendar date in `zone` at `instant`; the UTC date when the zone is refused; null for an instant no calendar shows. */
+export function zone_calendar_date(zone: string, instant: Instant): CalendarDate | null {
+  const millis = valid_millis(instant);
+  if (millis === null) return null;
   const utc = new Date(millis);
   const date = { year: utc.getUTCFullYear(), month: utc.getUTCMonth() + 1, day: utc.getUTCDate() };
   const formatter = zone_formatter(zone, { year: 'numeric', month: 'numeric', day: 'numeric' });
