@@ -27,6 +27,12 @@ describe('scrub_telemetry_text', () => {
     ['ended at /path?', 'ended at /path'],
     ['see https://Example.COM:443/a?b=1#frag', 'see https://example.com/a'],
     ['https://user:secret@host.test/p?q=1', 'https://host.test/p'],
+    ['HTTPS://user:secret@host/p?token=abc#frag', 'https://host/p'],
+    ['dial wss://u:p@h/ws?t=1 now', 'dial wss://h/ws now'],
+    ['//user:pw@cdn/x?k=v', '//cdn/x'],
+    ['from (//user:pw@cdn/x)', 'from (//cdn/x)'],
+    ['Custom+App://u:p@h/p?x=1#y', 'custom+app://h/p'],
+    ['GET /api//friends?x=1', 'GET /api//friends'],
   ])('%j becomes %j', (input, output) => {
     expect(scrub_telemetry_text(input)).toBe(output);
   });
@@ -48,6 +54,7 @@ describe('strip_url_query', () => {
     ['http://u:p@host.test:80/x#tok=1', 'http://host.test/x'],
     ['https://[bad/x?y=1#z more', 'https://[bad/x more'],
     ['https://u:p@[bad/x', 'https://[bad/x'],
+    ['//u:p@[bad/x?y=1', '//[bad/x'],
   ])('%j becomes %j', (input, output) => {
     expect(strip_url_query(input)).toBe(output);
   });

@@ -65,9 +65,12 @@ export const ENVELOPE_KEYS: ReadonlySet<string> = new Set(['event', 'eventName',
 
 const LONG_NUMBER = /(?<!\d)\d{17,20}(?!\d)/g;
 const HEX_RUN = /(?<![0-9a-fA-F])[0-9a-fA-F]{64}(?![0-9a-fA-F])/g;
-const WEB_ADDRESS = /https?:\/\/[^\s"'<>]+/g;
+// Any scheme in any letter case (HTTPS:, wss:), or none at all where "//" starts a word: a
+// scheme-relative address carries user, password and query just the same.
+const ADDRESS = String.raw`(?:[A-Za-z][A-Za-z0-9+.\-]*:|(?<![^\s"'<>(=]))\/\/[^\s"'<>]+`;
+const WEB_ADDRESS = new RegExp(ADDRESS, 'g');
 const PATH_WITH_QUERY = /(\/[^\s?#]*)\?[^\s#]*/g;
-const WEB_ADDRESS_WITH_QUERY = /https?:\/\/[^\s"'<>]+\?[^\s#]+/;
+const WEB_ADDRESS_WITH_QUERY = new RegExp(String.raw`${ADDRESS}\?[^\s#]+`);
 const PATH_WITH_FILLED_QUERY = /(\/[^\s?#]*)\?[^\s#]+/;
 
 // Beyond this nesting a parameter object is cut off: reports carry flat facts,
@@ -103,15 +106,17 @@ export function scrub_telemetry_text(value: unknown): string {
  */
 export function strip_url_query(text: unknown): string {
   if (typeof text !== 'string') return '';
+  // A scheme-relative address is read as if https, then given back without the scheme.
+  const schemeRelative = text.startsWith('//');
   try {
-    const url = new URL(text);
+    const url = new URL(schemeRelative ? `https:${text}` : text);
     url.search = '';
     url.hash = '';
     url.username = '';
     url.password = '';
-    return url.href;
+    return schemeRelative ? url.href.slice('https:'.length) : url.href;
   } catch {
-    return text.replace(/^([A-Za-z][A-Za-z0-9+.-]*:\/\/)[^/?#\s@]*@/, '$1').replace(/[?#][^\s]*/g, '');
+    return text.replace(/^((?:[A-Za-z][A-Za-z0-9+.-]*:)?\/\/)[^/?#\s@]*@/, '$1').replace(/[?#][^\s]*/g, '');
   }
 }
 
