@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { as_text } from '../lib/text';
 
 export type AvatarSize = 'xs' | 'sm' | 'md' | 'lg';
 
@@ -19,8 +20,8 @@ export interface FriendAvatarProps {
   className?: string;
 }
 
-export function avatar_initial(name: string): string {
-  const first = Array.from(name)[0];
+export function avatar_initial(name: unknown): string {
+  const first = Array.from(as_text(name))[0];
   return first === undefined ? '?' : first.toUpperCase();
 }
 

@@ -2,6 +2,7 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { telemetry_client } from '../telemetry/instance';
 import { AWAKE, friend_view } from '../test/friends';
+import type { FriendView } from '../time/friend_view';
 import { HudPanel } from './HudPanel';
 
 const kai = friend_view({ friendId: 'k7q-tokyo', name: 'Kai' });
@@ -114,6 +115,21 @@ describe('friend rows', () => {
     expect(row).not.toHaveTextContent('🎂');
     expect(row).toHaveTextContent('02:30 AM');
     expect(within(row).getByRole('img')).toHaveAttribute('alt', 'Friend k7q');
+  });
+
+  it.each(['compact', 'normal'])('draws a record without id, name or city in streamer mode (%s)', (densityMode) => {
+    const bare = { ...kai, friendId: undefined, name: undefined, cityName: undefined } as unknown as FriendView;
+    render(<HudPanel activeFriends={[bare, kai]} streamerMode densityMode={densityMode} />);
+    const [row, other] = rows();
+    expect(row).toHaveTextContent('Friend');
+    expect(row).toHaveTextContent('· Hidden');
+    expect(other).toHaveTextContent('Friend k7q');
+  });
+
+  it('draws a record without name or city', () => {
+    const bare = { ...kai, name: undefined, cityName: undefined } as unknown as FriendView;
+    render(<HudPanel activeFriends={[bare]} densityMode="normal" />);
+    expect(rows()).toHaveLength(1);
   });
 
   it('draws a friend listed twice without key warnings', () => {
@@ -238,9 +254,26 @@ describe('pop-out reports', () => {
   });
 
   it('keeps a refused report away from the page', async () => {
-    lifecycle.mockRejectedValue(new Error('refused'));
-    render(<HudPanel activeFriends={[kai]} isPoppedOut />);
-    await Promise.resolve();
-    expect(rows()).toHaveLength(1);
+    const unhandled: unknown[] = [];
+    const listen = (reason: unknown) => unhandled.push(reason);
+    const spied = telemetry_client.logPipLifecycle;
+    let reports = 0;
+    // A plain function, not a mock: a mock watches its own promises, which would count as handling them.
+    telemetry_client.logPipLifecycle = () => {
+      reports += 1;
+      return Promise.reject(new Error('refused'));
+    };
+    process.on('unhandledRejection', listen);
+    try {
+      render(<HudPanel activeFriends={[kai]} isPoppedOut />);
+      // Node reports an unhandled rejection once the microtasks have run; a timer comes after that.
+      await new Promise((resolve) => setTimeout(resolve, 10));
+      expect(reports).toBe(1);
+      expect(unhandled).toEqual([]);
+      expect(rows()).toHaveLength(1);
+    } finally {
+      process.off('unhandledRejection', listen);
+      telemetry_client.logPipLifecycle = spied;
+    }
   });
 });

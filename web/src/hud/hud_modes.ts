@@ -1,3 +1,5 @@
+import { as_text } from '../lib/text';
+
 export type OpacityMode = 'ghost' | 'glass' | 'solid';
 export type DensityMode = 'compact' | 'normal';
 export type HeaderMode = 'hover' | 'always' | 'hidden';
@@ -71,7 +73,7 @@ export function source_chip(sensorySource: string): SourceChip {
 }
 
 /** What a friend looks like on screen, with streamer privacy applied. */
-export function shown_identity(friendId: string, name: string, cityName: string, streamerMode: boolean) {
-  if (!streamerMode) return { name, city: cityName };
-  return { name: `Friend ${Array.from(friendId).slice(0, 3).join('')}`, city: 'Hidden' };
+export function shown_identity(friendId: unknown, name: unknown, cityName: unknown, streamerMode: boolean) {
+  if (!streamerMode) return { name: as_text(name), city: as_text(cityName) };
+  return { name: `Friend ${Array.from(as_text(friendId)).slice(0, 3).join('')}`, city: 'Hidden' };
 }

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { friend_view } from '../test/friends';
-import type { RawFriendRecord } from '../time/friend_view';
+import type { FriendView, RawFriendRecord } from '../time/friend_view';
 import { hud_row_keys, select_hud_friends } from './select_hud_friends';
 
 const ana = friend_view({ friendId: 'ana', discordUserId: 'd-ana', name: 'Ana' });
@@ -61,7 +61,13 @@ describe('select_hud_friends', () => {
 });
 
 describe('hud_row_keys', () => {
-  it('gives a friend listed twice distinct keys', () => {
-    expect(hud_row_keys([ana, bo, ana, ana])).toEqual(['ana', 'bo', 'ana#1', 'ana#2']);
+  it.each([
+    ['a friend listed thrice', ['ana', 'bo', 'ana', 'ana'], ['ana', 'bo', 'ana#1', 'ana#2']],
+    ['an id that looks like a suffixed key', ['a', 'a', 'a#1'], ['a', 'a#1', 'a#1#1']],
+    ['the suffixed id first', ['a#1', 'a', 'a'], ['a#1', 'a', 'a#2']],
+    ['missing ids', [undefined, undefined, ''], ['', '#1', '#2']],
+  ])('gives unique keys for %s', (_case, ids, keys) => {
+    const friends = ids.map((friendId) => ({ ...ana, friendId }) as FriendView);
+    expect(hud_row_keys(friends)).toEqual(keys);
   });
 });

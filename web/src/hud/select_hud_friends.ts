@@ -1,3 +1,4 @@
+import { as_text } from '../lib/text';
 import { type FriendView, type RawFriendRecord, build_friend_view } from '../time/friend_view';
 
 export type VaultFriend = FriendView | RawFriendRecord;
@@ -52,12 +53,17 @@ export function select_hud_friends(
   return result;
 }
 
-/** React keys for a friend list in which the same friend may stand twice. */
+/**
+ * React keys for a friend list in which the same friend may stand twice, or whose ids may
+ * themselves look like a suffixed key ("a", "a", "a#1"): every key is unique.
+ */
 export function hud_row_keys(friends: readonly FriendView[]): string[] {
-  const seen = new Map<string, number>();
+  const taken = new Set<string>();
   return friends.map((friend) => {
-    const count = seen.get(friend.friendId) ?? 0;
-    seen.set(friend.friendId, count + 1);
-    return count === 0 ? friend.friendId : `${friend.friendId}#${count}`;
+    const id = as_text(friend.friendId);
+    let key = id;
+    for (let n = 1; taken.has(key); n += 1) key = `${id}#${n}`;
+    taken.add(key);
+    return key;
   });
 }
