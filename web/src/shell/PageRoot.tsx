@@ -3,6 +3,7 @@ import { HudPanel } from '../hud/HudPanel';
 import type { ContextEvent } from '../net/context_event';
 import { DEMO_ACTIVE_FRIENDS, DEMO_USER_ID } from './demo_friends';
 import { PortalFooter } from './PortalFooter';
+import { ViewBoundary } from './ViewBoundary';
 import { PortalHeader } from './PortalHeader';
 import { type PageQuery, type PortalTab, choose_page_view, read_page_query } from './page_query';
 import { session_set } from '../lib/session_storage';
@@ -78,12 +79,20 @@ export function PageRoot() {
 
   switch (choose_page_view(query, tab)) {
     case 'contacts-sheet':
-      return <ContactsSheetScreen platform={query.platform ?? ''} />;
+      return (
+        <ViewBoundary view="contacts-sheet">
+          <ContactsSheetScreen platform={query.platform ?? ''} />
+        </ViewBoundary>
+      );
     case 'standalone-hud':
-      return <StandaloneHud query={query} event={currentEvent} />;
+      return (
+        <ViewBoundary view="standalone-hud">
+          <StandaloneHud query={query} event={currentEvent} />
+        </ViewBoundary>
+      );
     case 'chat-simulation':
-      // The chat-client simulation mounts here.
-      return null;
+      // The chat-client simulation mounts inside this boundary.
+      return <ViewBoundary view="chat-simulation">{null}</ViewBoundary>;
     case 'portal':
       return (
         <div
@@ -91,8 +100,12 @@ export function PageRoot() {
           data-testid="portal-layout"
         >
           <PortalHeader activeTab={tab} onTabChange={setTab} isLiveConnected={liveConnected} brandName={BRAND_NAME} />
-          {/* The claim portal, roster import and squad directory mount here, one per tab. */}
-          <main className="flex-1 px-4 sm:px-6 lg:px-8 py-6" data-tab={tab} />
+          <main className="flex-1 px-4 sm:px-6 lg:px-8 py-6" data-tab={tab}>
+            {/* The claim portal, roster import and squad directory mount here, one per tab; a new tab starts a new boundary. */}
+            <ViewBoundary key={tab} view={tab}>
+              {null}
+            </ViewBoundary>
+          </main>
           <PortalFooter brandName={BRAND_NAME} />
         </div>
       );
