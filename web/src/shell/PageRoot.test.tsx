@@ -1,8 +1,10 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { telemetry_client } from '../telemetry/instance';
 import { PageRoot } from './PageRoot';
 import { reset_session_mirror } from '../lib/session_storage';
+import { FakeWebSocket } from '../test/fake_websocket';
+import { friend_view } from '../test/friends';
 
 function open_page(search: string) {
   window.history.replaceState(null, '', `/${search}`);
@@ -13,13 +15,20 @@ beforeEach(() => {
   sessionStorage.clear();
   reset_session_mirror();
   vi.spyOn(telemetry_client, 'logPipLifecycle').mockResolvedValue(false);
+  FakeWebSocket.install();
 });
 
 afterEach(() => {
   document.documentElement.removeAttribute('style');
   document.body.removeAttribute('style');
   window.history.replaceState(null, '', '/');
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
 });
+
+function bus_frame(value: unknown) {
+  act(() => FakeWebSocket.latest().receive(JSON.stringify(value)));
+}
 
 describe('PageRoot', () => {
   it('without a query writes nothing and keeps the page background', () => {
@@ -94,5 +103,52 @@ describe('PageRoot', () => {
     expect(screen.getByText('Ephemeral Friends Timezone & Birthday HUD')).toBeInTheDocument();
     expect(screen.getByText('Connecting...')).toBeInTheDocument();
     expect(screen.getByText('Ephemeral Friends Timezone & Birthday Companion for Discord')).toBeInTheDocument();
+  });
+
+  describe('sync bus', () => {
+    const ines = friend_view({ friendId: 'ines-lisbon', name: 'Ines', cityName: 'Lisbon' });
+
+    it('subscribes once for the demo user and turns the chip live for good on the first event', () => {
+      open_page('?token=t');
+      expect(FakeWebSocket.instances).toHaveLength(1);
+      act(() => FakeWebSocket.latest().accept());
+      expect(FakeWebSocket.latest().sent).toEqual(['{"type":"SUBSCRIBE","userId":"demo-discord-user"}']);
+      expect(screen.getByText('Connecting...')).toBeInTheDocument();
+
+      bus_frame({ type: 'SUBSCRIBED' });
+      expect(screen.getByText('Connecting...')).toBeInTheDocument();
+      bus_frame({ eventType: 'CONTEXT_ACTIVE', activeFriends: [] });
+      expect(screen.getByText('Sync Bus Online')).toBeInTheDocument();
+
+      act(() => FakeWebSocket.latest().closed());
+      expect(screen.getByText('Sync Bus Online')).toBeInTheDocument();
+    });
+
+    it('shows each event whole in the stand-alone HUD and skips one it could not show', () => {
+      const console_error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      open_page('?hud=standalone');
+      bus_frame({ eventId: 'e-1', eventType: 'CONTEXT_ACTIVE', activeFriends: [ines] });
+      const rows = () => screen.getAllByTestId('hud-friend').map((row) => row.textContent);
+      expect(rows()).toEqual([expect.stringContaining('Ines· Lisbon')]);
+
+      bus_frame({ eventType: 'CONTEXT_ACTIVE', activeFriends: 'everyone' });
+      act(() => FakeWebSocket.latest().receive('null'));
+      expect(console_error).toHaveBeenCalledTimes(2);
+      expect(rows()).toEqual([expect.stringContaining('Ines· Lisbon')]);
+
+      bus_frame({ eventType: 'CONTEXT_ACTIVE' });
+      expect(screen.queryAllByTestId('hud-friend')).toEqual([]);
+    });
+
+    it('stops the bus when the page root goes away', () => {
+      vi.useFakeTimers();
+      const { unmount } = open_page('');
+      const socket = FakeWebSocket.latest();
+      unmount();
+      expect(socket.close_requested).toBe(true);
+      socket.closed();
+      vi.advanceTimersByTime(10_000);
+      expect(FakeWebSocket.instances).toEqual([socket]);
+    });
   });
 });

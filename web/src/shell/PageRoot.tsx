@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { HudPanel } from '../hud/HudPanel';
 import type { ContextEvent } from '../net/context_event';
+import { subscribe_sync_bus } from '../net/sync_bus';
 import { DEMO_ACTIVE_FRIENDS, DEMO_USER_ID } from './demo_friends';
 import { PortalFooter } from './PortalFooter';
 import { ViewBoundary } from './ViewBoundary';
@@ -65,9 +66,18 @@ export function PageRoot() {
   const [query] = useState(() => read_page_query(current_search()));
   // A claim link opens on the claim portal; starting there spares a frame of the simulation.
   const [tab, setTab] = useState<PortalTab>(() => (query.claimToken === undefined ? 'hud-demo' : 'claim-portal'));
-  // Fed by the sync bus once it is connected.
-  const [liveConnected] = useState(false);
-  const [currentEvent] = useState<ContextEvent>(initial_context_event);
+  // Once the bus has spoken the page counts as live, even if the connection drops later.
+  const [liveConnected, setLiveConnected] = useState(false);
+  const [currentEvent, setCurrentEvent] = useState<ContextEvent>(initial_context_event);
+
+  useEffect(
+    () =>
+      subscribe_sync_bus(DEMO_USER_ID, (event) => {
+        setLiveConnected(true);
+        setCurrentEvent(event);
+      }),
+    [],
+  );
 
   useEffect(() => {
     if (query.claimToken !== undefined) session_set('claim_token', query.claimToken);
