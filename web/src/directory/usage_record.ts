@@ -1,3 +1,5 @@
+import { is_record } from '../lib/json_record';
+
 export const DAY_MS = 86_400_000;
 
 export const USAGE_RECORD_KEY = 'quorvant_usage_record';
@@ -35,9 +37,8 @@ function is_count(value: unknown): value is number {
  * count that is text or a fraction would go on to be stored as "301" or NaN.
  */
 export function as_usage_record(value: unknown): UsageRecord | null {
-  if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
-  const record = value as Record<string, unknown>;
-  const { first_active_at, last_active_date, active_days_count, dismissed_milestones, supporter_tier } = record;
+  if (!is_record(value)) return null;
+  const { first_active_at, last_active_date, active_days_count, dismissed_milestones, supporter_tier } = value;
   if (typeof first_active_at !== 'number' || !Number.isFinite(first_active_at)) return null;
   if (typeof last_active_date !== 'string' || typeof supporter_tier !== 'string') return null;
   if (!is_count(active_days_count)) return null;

@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { SquadDirectory } from '../directory/SquadDirectory';
 import { HudPanel } from '../hud/HudPanel';
 import type { ContextEvent } from '../net/context_event';
 import { subscribe_sync_bus } from '../net/sync_bus';
@@ -113,7 +114,7 @@ export function PageRoot() {
           <main className="flex-1 px-4 sm:px-6 lg:px-8 py-6" data-tab={tab}>
             {/* The claim portal, roster import and squad directory mount here, one per tab; a new tab starts a new boundary. */}
             <ViewBoundary key={tab} view={tab}>
-              {null}
+              {tab === 'friends' && <SquadDirectory userId={DEMO_USER_ID} />}
             </ViewBoundary>
           </main>
           <PortalFooter brandName={BRAND_NAME} />

@@ -1,0 +1,76 @@
+import { Cake, MapPin, Trash } from 'lucide-react';
+import { BirthdayBadge } from '../hud/BirthdayBadge';
+import { FriendAvatar } from '../hud/FriendAvatar';
+import type { FriendView } from '../time/friend_view';
+
+export interface FriendCardProps {
+  friend: FriendView;
+  onRemove: (friendId: string) => void;
+}
+
+export function FriendCard({ friend, onRemove }: FriendCardProps) {
+  const { circadianInfo, birthday } = friend;
+  return (
+    <div
+      className="glass-panel p-5 rounded-2xl hover:border-white/20 transition-all flex flex-col justify-between group"
+      data-testid="friend-card"
+    >
+      <div className="flex items-start justify-between">
+        <div className="flex items-center space-x-3">
+          <FriendAvatar
+            src={friend.avatarUrl}
+            name={friend.name}
+            ringColorHex={circadianInfo.ringColorHex}
+            emoji={circadianInfo.emoji}
+            size="md"
+          />
+          <div>
+            <div className="font-bold text-white text-sm">{friend.name}</div>
+            <div className="flex items-center space-x-1 text-slate-400 text-xs">
+              <MapPin className="w-3 h-3" aria-hidden="true" />
+              <span>{friend.cityName}</span>
+            </div>
+          </div>
+        </div>
+        <button
+          type="button"
+          title="Remove friend"
+          onClick={() => onRemove(friend.friendId)}
+          className="text-slate-500 hover:text-rose-400 p-1 transition-colors"
+        >
+          <Trash className="w-4 h-4" aria-hidden="true" />
+        </button>
+      </div>
+
+      <div className="bg-black/40 p-3 rounded-xl border border-white/5 my-3 flex items-center justify-between">
+        <div>
+          <span className="text-[10px] text-slate-400 uppercase font-mono block">Current Local Time</span>
+          <span
+            className="text-lg font-mono font-bold tracking-tight tabular-nums"
+            style={{ color: circadianInfo.ringColorHex }}
+          >
+            {friend.formattedLocalTime}
+          </span>
+        </div>
+        <div className="text-right">
+          <span className="text-xs font-mono text-slate-300 font-semibold tabular-nums">{friend.formattedOffset}</span>
+          <span className="text-[10px] text-slate-400 block">{circadianInfo.label}</span>
+        </div>
+      </div>
+
+      <div className="pt-2 border-t border-white/5 flex items-center justify-between text-xs text-slate-400">
+        <div className="flex items-center space-x-1.5">
+          <Cake className="w-3.5 h-3.5 text-amber-400" aria-hidden="true" />
+          <span className="font-mono tabular-nums">
+            {birthday.month}/{birthday.day}
+          </span>
+        </div>
+        {birthday.badgeLabel ? (
+          <BirthdayBadge badgeLabel={birthday.badgeLabel} month={birthday.month} day={birthday.day} />
+        ) : (
+          <span className="text-[10px] text-slate-500 font-mono tabular-nums">{birthday.daysUntilBirthday}d left</span>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,249 @@
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { reset_session_mirror } from '../lib/session_storage';
+import { create_friend, delete_friend, fetch_friends } from '../net/rest_client';
+import { AWAKE, friend_view } from '../test/friends';
+import { SquadDirectory } from './SquadDirectory';
+import { USAGE_RECORD_KEY } from './usage_record';
+
+vi.mock('../net/rest_client', () => ({
+  fetch_friends: vi.fn(),
+  create_friend: vi.fn(),
+  delete_friend: vi.fn(),
+}));
+
+const USER = 'demo-discord-user';
+
+beforeEach(() => {
+  sessionStorage.clear();
+  reset_session_mirror();
+  vi.mocked(fetch_friends).mockReset().mockRejectedValue(new TypeError('Failed to fetch'));
+  vi.mocked(create_friend).mockReset();
+  vi.mocked(delete_friend).mockReset();
+});
+
+function card_names(): string[] {
+  return screen.queryAllByTestId('friend-card').map((card) => card.querySelector('.font-bold.text-sm')?.textContent ?? '');
+}
+
+async function open_directory(): Promise<void> {
+  render(<SquadDirectory userId={USER} />);
+  await waitFor(() => expect(fetch_friends).toHaveBeenCalledWith(USER));
+  await act(async () => {});
+}
+
+function card_of(name: string): HTMLElement {
+  const card = screen.getAllByTestId('friend-card').find((element) => within(element).queryByText(name));
+  if (!card) throw new Error(`no card for ${name}`);
+  return card;
+}
+
+describe('SquadDirectory roster', () => {
+  it('shows the three fallback friends when the server does not answer', async () => {
+    await open_directory();
+    expect(screen.getByRole('button', { name: 'All (3)' })).toHaveAttribute('aria-pressed', 'true');
+    expect(card_names()).toEqual(['Aiko', 'Oliver', 'Mei']);
+    expect(card_of('Aiko')).toHaveTextContent(/Tokyo.*Current Local Time02:30 AM\+9hLate Night \(Sleeping\)10\/10🎂 in 3d/);
+    expect(card_of('Oliver')).toHaveTextContent(/London.*06:30 PM\+1hDaytime \(Awake\)12\/558d left$/);
+    expect(card_of('Mei')).toHaveTextContent(/Taipei.*01:30 AM\+8h.*3\/22165d left$/);
+  });
+
+  it.each([
+    ['search TOK', 'TOK', null, ['Aiko']],
+    ['search by name', 'oLi', null, ['Oliver']],
+    ['a search matching nobody', 'Reykjavik', null, []],
+    ['the awake filter', '', 'Awake ☀️', ['Oliver']],
+    ['the sleeping filter', '', 'Sleeping 🌙', ['Aiko', 'Mei']],
+    ['a search within a filter', 'tai', 'Sleeping 🌙', ['Mei']],
+  ])('%s', async (_, search, filter, expected) => {
+    await open_directory();
+    fireEvent.change(screen.getByPlaceholderText('Search by name or city...'), { target: { value: search } });
+    if (filter) fireEvent.click(screen.getByRole('button', { name: filter }));
+    expect(card_names()).toEqual(expected);
+    expect(screen.getByRole('button', { name: 'All (3)' })).toBeInTheDocument();
+  });
+
+  it('lists a winding-down friend only under All', async () => {
+    const evening = friend_view({ friendId: 'ana', name: 'Ana', circadianState: 'evening_winddown' });
+    vi.mocked(fetch_friends).mockResolvedValue([evening]);
+    await open_directory();
+    expect(card_names()).toEqual(['Ana']);
+    for (const filter of ['Awake ☀️', 'Sleeping 🌙']) {
+      fireEvent.click(screen.getByRole('button', { name: filter }));
+      expect(card_names()).toEqual([]);
+    }
+  });
+
+  it.each([
+    ['an answer without a list', undefined],
+    ['a list that is not a list', { friends: [] }],
+    ['a text', 'friends'],
+  ])('falls back on %s', async (_, answer) => {
+    vi.mocked(fetch_friends).mockResolvedValue(answer);
+    await open_directory();
+    expect(card_names()).toEqual(['Aiko', 'Oliver', 'Mei']);
+  });
+
+  it('leaves out records a card cannot show, and says so in the console', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const kept = friend_view({ friendId: 'kai', name: 'Kai', ...AWAKE });
+    const broken = [
+      { friendId: 'x', name: 'No times' },
+      { ...friend_view({ friendId: 'y', name: 'No birthday' }), birthday: null },
+      { ...friend_view({ friendId: 'z', name: 'Bad ring' }), circadianInfo: { label: 'Day' } },
+      null,
+    ];
+    vi.mocked(fetch_friends).mockResolvedValue([broken[0], kept, ...broken.slice(1)]);
+    await open_directory();
+    expect(card_names()).toEqual(['Kai']);
+    expect(screen.getByRole('button', { name: 'All (1)' })).toBeInTheDocument();
+    expect(warn).toHaveBeenCalledTimes(4);
+  });
+
+  it('shows the stored month and day and -1d left for a friend without a valid birthday', async () => {
+    vi.mocked(fetch_friends).mockResolvedValue([
+      friend_view({ name: 'Noor', birthday: { month: 0, day: 0, daysUntilBirthday: -1, isToday: false, badgeLabel: '' } }),
+    ]);
+    await open_directory();
+    expect(card_of('Noor')).toHaveTextContent(/0\/0-1d left$/);
+  });
+});
+
+describe('SquadDirectory removal', () => {
+  it.each([
+    ['the server takes it', async () => true, ['Oliver', 'Mei']],
+    ['the server refuses it', async () => false, ['Aiko', 'Oliver', 'Mei']],
+    ['the request cannot be made', async () => Promise.reject(new TypeError('Failed to fetch')), ['Aiko', 'Oliver', 'Mei']],
+  ])('when %s', async (_, answer, remaining) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    vi.mocked(delete_friend).mockImplementation(answer);
+    await open_directory();
+    fireEvent.click(within(card_of('Aiko')).getByTitle('Remove friend'));
+    await waitFor(() => expect(delete_friend).toHaveBeenCalledWith('aiko-tokyo', USER));
+    await act(async () => {});
+    expect(card_names()).toEqual(remaining);
+    expect(warn).toHaveBeenCalledTimes(remaining.length === 3 ? 1 : 0);
+  });
+});
+
+describe('SquadDirectory add dialog', () => {
+  async function open_dialog() {
+    fireEvent.click(screen.getByRole('button', { name: 'Add Friend' }));
+    return screen.getByRole('dialog', { name: 'Add Friend to Roster' });
+  }
+
+  it('sends the untouched form with a name, then closes and reloads', async () => {
+    vi.mocked(create_friend).mockResolvedValue({ friendId: 'zev' });
+    await open_directory();
+    const dialog = await open_dialog();
+    expect(within(dialog).getByLabelText('Home City')).toHaveDisplayValue('Tokyo (Japan)');
+    expect(within(dialog).getAllByRole('option').map((option) => option.getAttribute('value'))).toEqual([
+      'Tokyo', 'Taipei', 'London', 'New York', 'San Francisco', 'Paris', 'Berlin', 'Sydney',
+    ]);
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+    vi.mocked(fetch_friends).mockClear();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Add Friend' }));
+
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(JSON.stringify(vi.mocked(create_friend).mock.calls[0][0])).toBe(
+      '{"ownerUserId":"demo-discord-user","friendName":"Zev","cityName":"Tokyo","birthMonth":10,"birthDay":10}',
+    );
+    expect(fetch_friends).toHaveBeenCalledOnce();
+    await act(async () => {});
+    expect(card_names()).toEqual(['Aiko', 'Oliver', 'Mei']);
+    const reopened = await open_dialog();
+    expect(within(reopened).getByLabelText('Friend Name')).toHaveValue('');
+  });
+
+  it('keeps the dialog and its values when adding fails', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.mocked(create_friend).mockRejectedValue(new Error('Failed to create friend'));
+    await open_directory();
+    const dialog = await open_dialog();
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+    fireEvent.change(within(dialog).getByLabelText('Birth Day'), { target: { value: '2' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Add Friend' }));
+    await waitFor(() => expect(error).toHaveBeenCalled());
+    expect(screen.getByRole('dialog')).toBeInTheDocument();
+    expect(within(dialog).getByLabelText('Friend Name')).toHaveValue('Zev');
+    expect(within(dialog).getByLabelText('Birth Day')).toHaveValue(2);
+  });
+
+  it('keeps what was typed across Cancel', async () => {
+    await open_directory();
+    let dialog = await open_dialog();
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Lena' } });
+    fireEvent.change(within(dialog).getByLabelText('Home City'), { target: { value: 'Berlin' } });
+    fireEvent.change(within(dialog).getByLabelText('Birth Month'), { target: { value: '3' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    dialog = await open_dialog();
+    expect(within(dialog).getByLabelText('Friend Name')).toHaveValue('Lena');
+    expect(within(dialog).getByLabelText('Home City')).toHaveValue('Berlin');
+    expect(within(dialog).getByLabelText('Birth Month')).toHaveValue(3);
+    expect(within(dialog).getByLabelText('Birth Day')).toHaveValue(10);
+    expect(create_friend).not.toHaveBeenCalled();
+  });
+
+  it.each(['Birth Month', 'Birth Day'])('does not send the form while %s is empty', async (field) => {
+    await open_directory();
+    const dialog = await open_dialog();
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+    fireEvent.change(within(dialog).getByLabelText(field), { target: { value: '' } });
+    expect(within(dialog).getByLabelText(field)).toBeInvalid();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Add Friend' }));
+    await act(async () => {});
+    expect(create_friend).not.toHaveBeenCalled();
+    expect(screen.getByRole('dialog')).toBeInTheDocument();
+  });
+});
+
+describe('SquadDirectory anniversary banner', () => {
+  // Thirty days of use counted on this opening, with a first use too recent for any anniversary.
+  const DUE = {
+    first_active_at: Date.now(),
+    last_active_date: '1999-12-31',
+    active_days_count: 29,
+    dismissed_milestones: ['month_6'],
+    supporter_tier: 'free',
+  };
+
+  function stored() {
+    return JSON.parse(sessionStorage.getItem(USAGE_RECORD_KEY) ?? 'null');
+  }
+
+  it('shows no banner on the first opening', async () => {
+    await open_directory();
+    expect(screen.queryByRole('region', { name: 'Anniversary Milestone' })).toBeNull();
+    expect(stored()).toMatchObject({ active_days_count: 1, supporter_tier: 'free' });
+  });
+
+  it('shows the day_30 offer between the header and the search, and Maybe Later stores its dismissal', async () => {
+    sessionStorage.setItem(USAGE_RECORD_KEY, JSON.stringify(DUE));
+    await open_directory();
+    const banner = screen.getByRole('region', { name: 'Anniversary Milestone' });
+    expect(within(banner).getByRole('heading')).toHaveTextContent('🎉 1 Month of Staying Connected Across Timezones');
+    expect(within(banner).getByText('30 active days')).toBeInTheDocument();
+    const search = screen.getByPlaceholderText('Search by name or city...');
+    expect(screen.getByRole('heading', { name: 'Friends & Timezones Roster' }).compareDocumentPosition(banner)).toBe(
+      Node.DOCUMENT_POSITION_FOLLOWING,
+    );
+    expect(banner.compareDocumentPosition(search) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+
+    fireEvent.click(within(banner).getByRole('button', { name: 'Maybe Later' }));
+    expect(screen.queryByRole('region', { name: 'Anniversary Milestone' })).toBeNull();
+    expect(stored().dismissed_milestones).toEqual(['month_6', 'day_30']);
+  });
+
+  it('the tip button only alerts', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    sessionStorage.setItem(USAGE_RECORD_KEY, JSON.stringify(DUE));
+    await open_directory();
+    const before = sessionStorage.getItem(USAGE_RECORD_KEY);
+    fireEvent.click(screen.getByRole('button', { name: 'Coffee Tip ($2.99)' }));
+    expect(alert).toHaveBeenCalledWith('Opening voluntary patronage for coffee_tip tier!');
+    expect(screen.getByRole('region', { name: 'Anniversary Milestone' })).toBeInTheDocument();
+    expect(sessionStorage.getItem(USAGE_RECORD_KEY)).toBe(before);
+  });
+});

@@ -1,0 +1,161 @@
+import { Plus, Search, Users } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import { create_friend, delete_friend } from '../net/rest_client';
+import type { FriendView } from '../time/friend_view';
+import { AddFriendDialog, type FriendForm, INITIAL_FRIEND_FORM } from './AddFriendDialog';
+import { FriendCard } from './FriendCard';
+import { MilestoneBanner } from './MilestoneBanner';
+import { type RosterFilter, load_roster, visible_friends } from './roster';
+import { open_usage_milestone, record_milestone_dismissal } from './usage_session';
+
+export interface SquadDirectoryProps {
+  userId: string;
+}
+
+const FILTER_BASE = 'px-3 py-1 rounded-lg font-medium transition-all';
+const FILTER_IDLE = 'text-slate-400 hover:text-white';
+const FILTER_CHOSEN: Record<RosterFilter, string> = {
+  all: 'bg-gradient-to-r from-[#5865F2] to-[#38BDF8] text-white shadow',
+  awake: 'bg-emerald-600 text-white',
+  sleeping: 'bg-indigo-600 text-white',
+};
+
+function open_patronage(tier: string): void {
+  window.alert(`Opening voluntary patronage for ${tier || 'coffee_tip'} tier!`);
+}
+
+export function SquadDirectory({ userId }: SquadDirectoryProps) {
+  const [friends, setFriends] = useState<FriendView[]>([]);
+  const [search, setSearch] = useState('');
+  const [filter, setFilter] = useState<RosterFilter>('all');
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const [form, setForm] = useState<FriendForm>(INITIAL_FRIEND_FORM);
+  // Counted once per opening of the tab, before the first paint, so the banner never pops in late.
+  const [milestone, setMilestone] = useState(() => open_usage_milestone());
+
+  const reload = useCallback(() => load_roster(userId).then(setFriends), [userId]);
+
+  useEffect(() => {
+    let current = true;
+    load_roster(userId).then((list) => {
+      if (current) setFriends(list);
+    });
+    return () => {
+      current = false;
+    };
+  }, [userId]);
+
+  const dismiss_milestone = () => {
+    if (!milestone) return;
+    record_milestone_dismissal(milestone.milestoneId);
+    setMilestone(null);
+  };
+
+  const add_friend = async () => {
+    // The number fields are required; this only guards a submission that skipped the form's checks.
+    if (!form.name || !Number.isInteger(form.birthMonth) || !Number.isInteger(form.birthDay)) return;
+    try {
+      await create_friend({
+        ownerUserId: userId,
+        friendName: form.name,
+        cityName: form.cityName,
+        birthMonth: form.birthMonth,
+        birthDay: form.birthDay,
+      });
+    } catch (error) {
+      console.error('Squad directory: adding a friend failed', error);
+      return;
+    }
+    setDialogOpen(false);
+    setForm(INITIAL_FRIEND_FORM);
+    await reload();
+  };
+
+  const remove_friend = async (friendId: string) => {
+    let removed: boolean;
+    try {
+      removed = await delete_friend(friendId, userId);
+    } catch (error) {
+      console.warn('Squad directory: the removal request could not be made', error);
+      return;
+    }
+    if (!removed) {
+      // Dropping the card anyway would look done, and the friend would be back on the next load.
+      console.warn(`Squad directory: the server refused to remove ${friendId}; the card stays`);
+      return;
+    }
+    setFriends((list) => list.filter((friend) => friend.friendId !== friendId));
+  };
+
+  const shown = visible_friends(friends, search, filter);
+  const filters: Array<[RosterFilter, string]> = [
+    ['all', `All (${friends.length})`],
+    ['awake', 'Awake ☀️'],
+    ['sleeping', 'Sleeping 🌙'],
+  ];
+
+  return (
+    <div className="max-w-6xl mx-auto py-8 px-4 space-y-6">
+      <div className="flex flex-col sm:flex-row sm:items-center justify-between gap-4">
+        <div className="flex items-center space-x-3">
+          <Users className="w-7 h-7 text-violet-400" aria-hidden="true" />
+          <div>
+            <h2 className="text-2xl font-bold text-white">Friends &amp; Timezones Roster</h2>
+            <p className="text-xs text-slate-400 mt-1">Real-time IANA timezone conversions &amp; birthday radar countdowns</p>
+          </div>
+        </div>
+        <button
+          type="button"
+          onClick={() => setDialogOpen(true)}
+          className="inline-flex items-center space-x-2 px-4 py-2.5 rounded-xl bg-gradient-to-r from-[#5865F2] to-[#38BDF8] hover:opacity-95 text-white text-xs font-bold shadow-lg shadow-sky-500/25 border border-white/15 transition-all"
+        >
+          <Plus className="w-4 h-4" aria-hidden="true" />
+          <span>Add Friend</span>
+        </button>
+      </div>
+
+      {milestone && <MilestoneBanner milestone={milestone} onDismiss={dismiss_milestone} onOpenPatronage={open_patronage} />}
+
+      <div className="flex flex-col sm:flex-row gap-3 sm:items-center justify-between">
+        <div className="relative flex-1 max-w-md">
+          <Search className="absolute left-3 top-1/2 -translate-y-1/2 w-4 h-4 text-slate-500" aria-hidden="true" />
+          <input
+            type="text"
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+            placeholder="Search by name or city..."
+            className="w-full pl-10 pr-4 py-2 rounded-xl bg-black/40 border border-white/10 text-white placeholder-slate-500 text-xs focus:outline-none focus:border-sky-500"
+          />
+        </div>
+        <div className="flex items-center space-x-1 p-1 rounded-xl bg-black/40 border border-white/10 text-xs">
+          {filters.map(([id, label]) => (
+            <button
+              key={id}
+              type="button"
+              aria-pressed={filter === id}
+              onClick={() => setFilter(id)}
+              className={`${FILTER_BASE} ${filter === id ? FILTER_CHOSEN[id] : FILTER_IDLE}`}
+            >
+              {label}
+            </button>
+          ))}
+        </div>
+      </div>
+
+      <div className="grid grid-cols-1 md:grid-cols-2 lg:grid-cols-3 gap-4">
+        {shown.map((friend) => (
+          <FriendCard key={friend.friendId} friend={friend} onRemove={remove_friend} />
+        ))}
+      </div>
+
+      {dialogOpen && (
+        <AddFriendDialog
+          form={form}
+          onFormChange={setForm}
+          onCancel={() => setDialogOpen(false)}
+          onSubmit={add_friend}
+        />
+      )}
+    </div>
+  );
+}
