@@ -94,28 +94,42 @@ function day_30_offer(count: number, supporter: boolean, label: string): OfferTe
   };
 }
 
-function month_6_offer(supporter: boolean, label: string): OfferText {
-  return {
-    milestoneId: 'month_6',
-    title: '🌟 Half-Year Anniversary with Quorvant',
-    message: supporter
-      ? `6 months of keeping your friends close across borders. Thank you for your continued support as a ${label}!`
-      : '6 months of late-night calls and cross-border conversations. Thank you for keeping your friends close. Consider supporting another half-year of independent development with an Annual Backer pass ($4.99).',
-    suggestedTier: 'annual_backer',
-    monthsActive: 6,
-  };
+interface HalfYearAnniversary {
+  milestoneId: string;
+  monthsActive: number;
+  dueAfterDays: number;
+  title: string;
+  message: string;
+  supporterMessage: (label: string) => string;
 }
 
-function month_12_offer(supporter: boolean, label: string): OfferText {
-  return {
+const HALF_YEAR_ANNIVERSARIES: readonly HalfYearAnniversary[] = [
+  {
+    milestoneId: 'month_6',
+    monthsActive: 6,
+    dueAfterDays: 180,
+    title: '🌟 Half-Year Anniversary with Quorvant',
+    message:
+      '6 months of late-night calls and cross-border conversations. Thank you for keeping your friends close. Consider supporting another half-year of independent development with an Annual Backer pass ($4.99).',
+    supporterMessage: (label) =>
+      `6 months of keeping your friends close across borders. Thank you for your continued support as a ${label}!`,
+  },
+  {
     milestoneId: 'month_12',
-    title: '👑 1 Year of Friendships Connected',
-    message: supporter
-      ? `A full year of midnight birthdays and timezone harmony. We are honored to have you as a ${label}!`
-      : "A full year of midnight birthdays and timezone harmony. If Quorvant has earned a permanent place in your squad's setup, consider becoming an Annual Backer ($4.99) or Founding Patron ($9.99).",
-    suggestedTier: 'annual_backer',
     monthsActive: 12,
-  };
+    dueAfterDays: 365,
+    title: '👑 1 Year of Friendships Connected',
+    message:
+      "A full year of midnight birthdays and timezone harmony. If Quorvant has earned a permanent place in your squad's setup, consider becoming an Annual Backer ($4.99) or Founding Patron ($9.99).",
+    supporterMessage: (label) =>
+      `A full year of midnight birthdays and timezone harmony. We are honored to have you as a ${label}!`,
+  },
+];
+
+function anniversary_offer(anniversary: HalfYearAnniversary, supporter: boolean, label: string): OfferText {
+  const { milestoneId, monthsActive, title } = anniversary;
+  const message = supporter ? anniversary.supporterMessage(label) : anniversary.message;
+  return { milestoneId, title, message, suggestedTier: 'annual_backer', monthsActive };
 }
 
 function month_n_offer(months: number, supporter: boolean, label: string): OfferText {
@@ -141,8 +155,10 @@ export function next_milestone_offer(record: UsageRecord, now: number = Date.now
 
   const candidates: Array<[boolean, () => OfferText]> = [
     [count >= 30, () => day_30_offer(count, isSupporter, label)],
-    [daysSinceInstall >= 180, () => month_6_offer(isSupporter, label)],
-    [daysSinceInstall >= 365, () => month_12_offer(isSupporter, label)],
+    ...HALF_YEAR_ANNIVERSARIES.map((anniversary): [boolean, () => OfferText] => [
+      daysSinceInstall >= anniversary.dueAfterDays,
+      () => anniversary_offer(anniversary, isSupporter, label),
+    ]),
     [periods >= 3, () => month_n_offer(6 * periods, isSupporter, label)],
   ];
   for (const [due, make] of candidates) {
