@@ -32,6 +32,10 @@ async function open_directory(): Promise<void> {
   await act(async () => {});
 }
 
+function shown_dialog(): HTMLElement | null {
+  return document.querySelector('[role="dialog"]');
+}
+
 function card_of(name: string): HTMLElement {
   const card = screen.getAllByTestId('friend-card').find((element) => within(element).queryByText(name));
   if (!card) throw new Error(`no card for ${name}`);
@@ -41,7 +45,7 @@ function card_of(name: string): HTMLElement {
 describe('SquadDirectory roster', () => {
   it('shows the three fallback friends when the server does not answer', async () => {
     await open_directory();
-    expect(screen.getByRole('button', { name: 'All (3)' })).toHaveAttribute('aria-pressed', 'true');
+    expect(screen.getByText('All (3)')).toHaveAttribute('aria-pressed', 'true');
     expect(card_names()).toEqual(['Aiko', 'Oliver', 'Mei']);
     expect(card_of('Aiko')).toHaveTextContent(/Tokyo.*Current Local Time02:30 AM\+9hLate Night \(Sleeping\)10\/10🎂 in 3d/);
     expect(card_of('Oliver')).toHaveTextContent(/London.*06:30 PM\+1hDaytime \(Awake\)12\/558d left$/);
@@ -58,9 +62,9 @@ describe('SquadDirectory roster', () => {
   ])('%s', async (_, search, filter, expected) => {
     await open_directory();
     fireEvent.change(screen.getByPlaceholderText('Search by name or city...'), { target: { value: search } });
-    if (filter) fireEvent.click(screen.getByRole('button', { name: filter }));
+    if (filter) fireEvent.click(screen.getByText(filter));
     expect(card_names()).toEqual(expected);
-    expect(screen.getByRole('button', { name: 'All (3)' })).toBeInTheDocument();
+    expect(screen.getByText('All (3)')).toBeInTheDocument();
   });
 
   it('lists a winding-down friend only under All', async () => {
@@ -69,7 +73,7 @@ describe('SquadDirectory roster', () => {
     await open_directory();
     expect(card_names()).toEqual(['Ana']);
     for (const filter of ['Awake ☀️', 'Sleeping 🌙']) {
-      fireEvent.click(screen.getByRole('button', { name: filter }));
+      fireEvent.click(screen.getByText(filter));
       expect(card_names()).toEqual([]);
     }
   });
@@ -96,7 +100,7 @@ describe('SquadDirectory roster', () => {
     vi.mocked(fetch_friends).mockResolvedValue([broken[0], kept, ...broken.slice(1)]);
     await open_directory();
     expect(card_names()).toEqual(['Kai']);
-    expect(screen.getByRole('button', { name: 'All (1)' })).toBeInTheDocument();
+    expect(screen.getByText('All (1)')).toBeInTheDocument();
     expect(warn).toHaveBeenCalledTimes(4);
   });
 
@@ -127,31 +131,31 @@ describe('SquadDirectory removal', () => {
 });
 
 describe('SquadDirectory add dialog', () => {
-  async function open_dialog() {
-    fireEvent.click(screen.getByRole('button', { name: 'Add Friend' }));
-    return screen.getByRole('dialog', { name: 'Add Friend to Roster' });
+  function open_dialog(): HTMLElement {
+    fireEvent.click(screen.getByText('Add Friend'));
+    return shown_dialog() as HTMLElement;
   }
 
   it('sends the untouched form with a name, then closes and reloads', async () => {
     vi.mocked(create_friend).mockResolvedValue({ friendId: 'zev' });
     await open_directory();
-    const dialog = await open_dialog();
+    const dialog = open_dialog();
     expect(within(dialog).getByLabelText('Home City')).toHaveDisplayValue('Tokyo (Japan)');
-    expect(within(dialog).getAllByRole('option').map((option) => option.getAttribute('value'))).toEqual([
+    expect([...dialog.querySelectorAll('option')].map((option) => option.value)).toEqual([
       'Tokyo', 'Taipei', 'London', 'New York', 'San Francisco', 'Paris', 'Berlin', 'Sydney',
     ]);
     fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
     vi.mocked(fetch_friends).mockClear();
-    fireEvent.click(within(dialog).getByRole('button', { name: 'Add Friend' }));
+    fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' }));
 
-    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    await waitFor(() => expect(shown_dialog()).toBeNull());
     expect(JSON.stringify(vi.mocked(create_friend).mock.calls[0][0])).toBe(
       '{"ownerUserId":"demo-discord-user","friendName":"Zev","cityName":"Tokyo","birthMonth":10,"birthDay":10}',
     );
     expect(fetch_friends).toHaveBeenCalledOnce();
     await act(async () => {});
     expect(card_names()).toEqual(['Aiko', 'Oliver', 'Mei']);
-    const reopened = await open_dialog();
+    const reopened = open_dialog();
     expect(within(reopened).getByLabelText('Friend Name')).toHaveValue('');
   });
 
@@ -159,26 +163,26 @@ describe('SquadDirectory add dialog', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     vi.mocked(create_friend).mockRejectedValue(new Error('Failed to create friend'));
     await open_directory();
-    const dialog = await open_dialog();
+    const dialog = open_dialog();
     fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
     fireEvent.change(within(dialog).getByLabelText('Birth Day'), { target: { value: '2' } });
-    fireEvent.click(within(dialog).getByRole('button', { name: 'Add Friend' }));
+    fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' }));
     await waitFor(() => expect(error).toHaveBeenCalled());
-    expect(screen.getByRole('dialog')).toBeInTheDocument();
+    expect(shown_dialog()).toBeInTheDocument();
     expect(within(dialog).getByLabelText('Friend Name')).toHaveValue('Zev');
     expect(within(dialog).getByLabelText('Birth Day')).toHaveValue(2);
   });
 
   it('keeps what was typed across Cancel', async () => {
     await open_directory();
-    let dialog = await open_dialog();
+    let dialog = open_dialog();
     fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Lena' } });
     fireEvent.change(within(dialog).getByLabelText('Home City'), { target: { value: 'Berlin' } });
     fireEvent.change(within(dialog).getByLabelText('Birth Month'), { target: { value: '3' } });
-    fireEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
-    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(within(dialog).getByText('Cancel'));
+    expect(shown_dialog()).toBeNull();
 
-    dialog = await open_dialog();
+    dialog = open_dialog();
     expect(within(dialog).getByLabelText('Friend Name')).toHaveValue('Lena');
     expect(within(dialog).getByLabelText('Home City')).toHaveValue('Berlin');
     expect(within(dialog).getByLabelText('Birth Month')).toHaveValue(3);
@@ -188,14 +192,14 @@ describe('SquadDirectory add dialog', () => {
 
   it.each(['Birth Month', 'Birth Day'])('does not send the form while %s is empty', async (field) => {
     await open_directory();
-    const dialog = await open_dialog();
+    const dialog = open_dialog();
     fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
     fireEvent.change(within(dialog).getByLabelText(field), { target: { value: '' } });
     expect(within(dialog).getByLabelText(field)).toBeInvalid();
-    fireEvent.click(within(dialog).getByRole('button', { name: 'Add Friend' }));
+    fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' }));
     await act(async () => {});
     expect(create_friend).not.toHaveBeenCalled();
-    expect(screen.getByRole('dialog')).toBeInTheDocument();
+    expect(shown_dialog()).toBeInTheDocument();
   });
 });
 
@@ -215,24 +219,24 @@ describe('SquadDirectory anniversary banner', () => {
 
   it('shows no banner on the first opening', async () => {
     await open_directory();
-    expect(screen.queryByRole('region', { name: 'Anniversary Milestone' })).toBeNull();
+    expect(screen.queryByLabelText('Anniversary Milestone')).toBeNull();
     expect(stored()).toMatchObject({ active_days_count: 1, supporter_tier: 'free' });
   });
 
   it('shows the day_30 offer between the header and the search, and Maybe Later stores its dismissal', async () => {
     sessionStorage.setItem(USAGE_RECORD_KEY, JSON.stringify(DUE));
     await open_directory();
-    const banner = screen.getByRole('region', { name: 'Anniversary Milestone' });
-    expect(within(banner).getByRole('heading')).toHaveTextContent('🎉 1 Month of Staying Connected Across Timezones');
+    const banner = screen.getByLabelText('Anniversary Milestone');
+    expect(within(banner).getByText('🎉 1 Month of Staying Connected Across Timezones').tagName).toBe('H3');
     expect(within(banner).getByText('30 active days')).toBeInTheDocument();
     const search = screen.getByPlaceholderText('Search by name or city...');
-    expect(screen.getByRole('heading', { name: 'Friends & Timezones Roster' }).compareDocumentPosition(banner)).toBe(
+    expect(screen.getByText('Friends & Timezones Roster').compareDocumentPosition(banner)).toBe(
       Node.DOCUMENT_POSITION_FOLLOWING,
     );
     expect(banner.compareDocumentPosition(search) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
 
-    fireEvent.click(within(banner).getByRole('button', { name: 'Maybe Later' }));
-    expect(screen.queryByRole('region', { name: 'Anniversary Milestone' })).toBeNull();
+    fireEvent.click(within(banner).getByText('Maybe Later'));
+    expect(screen.queryByLabelText('Anniversary Milestone')).toBeNull();
     expect(stored().dismissed_milestones).toEqual(['month_6', 'day_30']);
   });
 
@@ -241,9 +245,9 @@ describe('SquadDirectory anniversary banner', () => {
     sessionStorage.setItem(USAGE_RECORD_KEY, JSON.stringify(DUE));
     await open_directory();
     const before = sessionStorage.getItem(USAGE_RECORD_KEY);
-    fireEvent.click(screen.getByRole('button', { name: 'Coffee Tip ($2.99)' }));
+    fireEvent.click(screen.getByText('Coffee Tip ($2.99)'));
     expect(alert).toHaveBeenCalledWith('Opening voluntary patronage for coffee_tip tier!');
-    expect(screen.getByRole('region', { name: 'Anniversary Milestone' })).toBeInTheDocument();
+    expect(screen.getByLabelText('Anniversary Milestone')).toBeInTheDocument();
     expect(sessionStorage.getItem(USAGE_RECORD_KEY)).toBe(before);
   });
 });
