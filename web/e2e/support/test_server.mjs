@@ -6,6 +6,7 @@
 //   server.requests                                 // every /api request, in order:
 //                                                   //   { method, path (with query), headers, body (raw text) }
 //   server.set_friends(list)                        // GET /api/friends answers { friends: list }
+//   server.set_friend_factory((body, friendId) => record) // what POST /api/friends stores and answers
 //   server.set_claim(token, answer)                 // GET /api/claim/<token> answers it (else 404)
 //   server.set_import_answer(answer)                // POST /api/friends/import-csv answers it
 //   server.force_status(method, path, status, body) // that route (path without query) answers status
@@ -82,6 +83,7 @@ export async function wait_until(condition, timeout_ms = 5000) {
 export async function start_test_server({ api = true } = {}) {
   let friends = [];
   let next_friend = 1;
+  let make_friend = (body, friendId) => ({ friendId, ...body });
   let import_answer;
   const claims = new Map();
   const forced = new Map();
@@ -95,7 +97,7 @@ export async function start_test_server({ api = true } = {}) {
     const friend = /^\/api\/friends\/([^/]+)$/.exec(path);
     if (method === 'GET' && path === '/api/friends') return [200, { friends }];
     if (method === 'POST' && path === '/api/friends') {
-      const created = { friendId: `friend-${next_friend++}`, ...parse_json(body) };
+      const created = make_friend(parse_json(body), `friend-${next_friend++}`);
       friends = [...friends, created];
       return [201, { friend: created }];
     }
@@ -150,6 +152,9 @@ export async function start_test_server({ api = true } = {}) {
     accept_ws: true,
     set_friends(list) {
       friends = [...list];
+    },
+    set_friend_factory(factory) {
+      make_friend = factory;
     },
     set_claim(token, answer) {
       claims.set(token, answer);

@@ -96,7 +96,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
 
   return (
     <div className="max-w-6xl mx-auto py-8 px-4 space-y-6">
-      <div className="flex flex-col sm:flex-row sm:items-center justify-between gap-4">
+      <div className="flex items-center justify-between gap-4">
         <div className="flex items-center space-x-3">
           <Users className="w-7 h-7 text-violet-400" aria-hidden="true" />
           <div>

@@ -1,0 +1,185 @@
+// The squad directory of the built page in Debian's Chromium, against the loopback /api.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { open_browser, RESULTS_DIR } from './support/browser.mjs';
+import { start_test_server, wait_until } from './support/test_server.mjs';
+
+const AWAKE = { state: 'day_awake', label: 'Daytime (Awake)', emoji: '☀️', ringColorHex: '#F59E0B' };
+const SLEEPING = { state: 'night_sleeping', label: 'Late Night (Sleeping)', emoji: '🌙', ringColorHex: '#6366F1' };
+
+/** A friend as the server lists it, its display values computed on the server's side. */
+function server_friend({ friendId, name, cityName, time, offset, circadian, birthday }) {
+  return {
+    friendId,
+    discordUserId: null,
+    name,
+    avatarUrl: '',
+    cityName,
+    ianaTimezone: 'UTC',
+    currentLocalTimestamp: Date.UTC(2026, 11, 14, 12),
+    formattedLocalTime: time,
+    formattedOffset: offset,
+    utcOffsetMinutes: 0,
+    circadianState: circadian.state,
+    circadianInfo: circadian,
+    birthday,
+  };
+}
+
+const LENA = server_friend({
+  friendId: 'lena berlin/2',
+  name: 'Lena',
+  cityName: 'Berlin',
+  time: '07:15 PM',
+  offset: '+1h',
+  circadian: AWAKE,
+  birthday: { month: 12, day: 24, daysUntilBirthday: 10, isToday: false, badgeLabel: '🎂 in 10d' },
+});
+const KENJI = server_friend({
+  friendId: 'kenji-osaka',
+  name: 'Kenji',
+  cityName: 'Osaka',
+  time: '03:15 AM',
+  offset: '+9h',
+  circadian: SLEEPING,
+  birthday: { month: 4, day: 2, daysUntilBirthday: 109, isToday: false, badgeLabel: '' },
+});
+
+const USAGE_KEY = 'quorvant_usage_record';
+
+describe('squad directory in Chromium', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await start_test_server();
+    server.set_friend_factory((body, friendId) =>
+      server_friend({
+        friendId,
+        name: body.friendName,
+        cityName: body.cityName,
+        time: '11:45 PM',
+        offset: '+9h',
+        circadian: SLEEPING,
+        birthday: { month: body.birthMonth, day: body.birthDay, daysUntilBirthday: 300, isToday: false, badgeLabel: '' },
+      }),
+    );
+    browser = await open_browser(server.origin, { viewport: { width: 1280, height: 900 } });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  /** The portal opens through a claim link; the directory is one tab away from there. */
+  async function open_portal() {
+    const page = await browser.new_page();
+    await page.goto(`${server.origin}/?token=e2e-directory`);
+    await page.getByRole('button', { name: 'Squad Directory' }).waitFor();
+    return page;
+  }
+
+  async function open_directory(page) {
+    await page.getByRole('button', { name: 'Squad Directory' }).click();
+    await page.getByText('Friends & Timezones Roster').waitFor();
+  }
+
+  function cards(page) {
+    return page.getByTestId('friend-card');
+  }
+
+  async function card_texts(page) {
+    return (await cards(page).allInnerTexts()).map((text) => text.replace(/\s+/g, ' ').trim());
+  }
+
+  it("lists the server's friends, adds one and removes one", async () => {
+    server.set_friends([LENA, KENJI]);
+    const page = await open_portal();
+    await open_directory(page);
+    await wait_until(async () => (await cards(page).count()) === 2);
+    assert.ok(server.requests.some((r) => r.method === 'GET' && r.path === '/api/friends?userId=demo-discord-user'));
+    assert.match((await card_texts(page))[0], /^L ☀️ Lena Berlin Current Local Time 07:15 PM \+1h Daytime \(Awake\) 12\/24 🎂 in 10d \(12\/24\)$/i);
+    assert.match((await card_texts(page))[1], /Kenji Osaka .*03:15 AM \+9h Late Night \(Sleeping\) 4\/2 109d left$/i);
+    await page.getByRole('button', { name: 'All (2)' }).waitFor();
+
+    await page.getByRole('button', { name: 'Add Friend' }).click();
+    await page.getByLabel('Friend Name').fill('Zev');
+    await page.screenshot({ path: join(RESULTS_DIR, 'directory-add-dialog.png') });
+    const created = page.waitForResponse((r) => r.url().endsWith('/api/friends') && r.request().method() === 'POST');
+    await page.getByRole('dialog').getByRole('button', { name: 'Add Friend' }).click();
+    await created;
+    const post = server.requests.find((r) => r.method === 'POST');
+    assert.equal(post.body, '{"ownerUserId":"demo-discord-user","friendName":"Zev","cityName":"Tokyo","birthMonth":10,"birthDay":10}');
+    assert.equal(post.headers['content-type'], 'application/json');
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    await wait_until(async () => (await cards(page).count()) === 3);
+    assert.match((await card_texts(page))[2], /Zev Tokyo .*11:45 PM \+9h .*10\/10 300d left$/);
+    await page.screenshot({ path: join(RESULTS_DIR, 'directory.png'), fullPage: true });
+
+    const lena = cards(page).filter({ hasText: 'Lena' });
+    await lena.getByTitle('Remove friend').click();
+    await lena.waitFor({ state: 'detached' });
+    const removal = server.requests.find((r) => r.method === 'DELETE');
+    assert.equal(removal.path, '/api/friends/lena%20berlin%2F2?userId=demo-discord-user');
+    assert.deepEqual((await card_texts(page)).map((text) => /Kenji|Zev|Lena/.exec(text)?.[0]), ['Kenji', 'Zev']);
+
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  it('shows the anniversary banner for a seeded usage record, and its tip and dismissal', async () => {
+    const page = await open_portal();
+    await page.evaluate(
+      ([key, record]) => sessionStorage.setItem(key, JSON.stringify(record)),
+      [
+        USAGE_KEY,
+        {
+          first_active_at: Date.now(),
+          last_active_date: '2026-01-01',
+          active_days_count: 29,
+          dismissed_milestones: [],
+          supporter_tier: 'free',
+        },
+      ],
+    );
+    await open_directory(page);
+    const banner = page.getByRole('region', { name: 'Anniversary Milestone' });
+    await banner.getByText('🎉 1 Month of Staying Connected Across Timezones').waitFor();
+    await banner.getByText('30 active days').waitFor();
+    await page.screenshot({ path: join(RESULTS_DIR, 'directory-banner.png') });
+
+    const alerted = new Promise((resolve) =>
+      page.once('dialog', async (dialog) => {
+        resolve(dialog.message());
+        await dialog.accept();
+      }),
+    );
+    await banner.getByRole('button', { name: 'Coffee Tip ($2.99)' }).click();
+    assert.equal(await alerted, 'Opening voluntary patronage for coffee_tip tier!');
+    assert.equal(await banner.count(), 1);
+
+    await banner.getByRole('button', { name: 'Maybe Later' }).click();
+    await banner.waitFor({ state: 'detached' });
+    const stored = JSON.parse(await page.evaluate((key) => sessionStorage.getItem(key), USAGE_KEY));
+    assert.deepEqual(stored.dismissed_milestones, ['day_30']);
+    assert.equal(stored.active_days_count, 30);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  it('shows the fallback roster when the list answers 500', async () => {
+    server.force_status('GET', '/api/friends', 500);
+    const page = await open_portal();
+    await open_directory(page);
+    await page.getByRole('button', { name: 'All (3)' }).waitFor();
+    const texts = await card_texts(page);
+    assert.match(texts[0], /Aiko Tokyo .*02:30 AM \+9h .*10\/10 🎂 in 3d/);
+    assert.match(texts[1], /Oliver London .*06:30 PM \+1h .*12\/5 58d left$/);
+    assert.match(texts[2], /Mei Taipei .*01:30 AM \+8h .*3\/22 165d left$/);
+    await page.screenshot({ path: join(RESULTS_DIR, 'directory-fallback.png'), fullPage: true });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
