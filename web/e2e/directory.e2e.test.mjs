@@ -110,7 +110,7 @@ describe('squad directory in Chromium', () => {
     const created = page.waitForResponse((r) => r.url().endsWith('/api/friends') && r.request().method() === 'POST');
     await page.getByRole('dialog').getByRole('button', { name: 'Add Friend' }).click();
     await created;
-    const post = server.requests.find((r) => r.method === 'POST');
+    const post = server.requests.find((r) => r.method === 'POST' && r.path === '/api/friends');
     assert.equal(post.body, '{"ownerUserId":"demo-discord-user","friendName":"Zev","cityName":"Tokyo","birthMonth":10,"birthDay":10}');
     assert.equal(post.headers['content-type'], 'application/json');
     await page.getByRole('dialog').waitFor({ state: 'detached' });
