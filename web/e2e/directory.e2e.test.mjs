@@ -137,7 +137,7 @@ describe('squad directory in Chromium', () => {
         USAGE_KEY,
         {
           first_active_at: Date.now(),
-          last_active_date: '2026-01-01',
+          last_active_date: '1999-12-31',
           active_days_count: 29,
           dismissed_milestones: [],
           supporter_tier: 'free',
