@@ -1,0 +1,91 @@
+import { candidate_name } from './sheet_entries';
+import { SelectableRow } from './SelectableRow';
+import { type SheetView, month_day, select_all_label } from './sheet_view';
+
+const MAC_FONT = '-apple-system, BlinkMacSystemFont, "SF Pro Text", sans-serif';
+const MENU_ITEMS = ['File', 'Edit', 'Contacts', 'Window', 'Help'];
+const WINDOW_DOTS = ['bg-[#FF5F56] border-[#E0443E]', 'bg-[#FFBD2E] border-[#DEA123]', 'bg-[#27C93F] border-[#1AAB29]'];
+
+export function MacosContactsSheet({ view }: { view: SheetView }) {
+  return (
+    <div
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby="macos-sheet-title"
+      className="fixed inset-0 z-[100] flex flex-col bg-gradient-to-br from-[#1E2333] via-[#0F131D] to-[#080A10] text-slate-100"
+      style={{ fontFamily: MAC_FONT }}
+    >
+      <div className="h-7 shrink-0 flex items-center gap-4 px-4 bg-black/30 backdrop-blur-md text-[13px] text-white/90">
+        <span aria-hidden>{'\uF8FF'}</span>
+        <span className="font-bold">Quorvant</span>
+        {MENU_ITEMS.map((item) => (
+          <span key={item}>{item}</span>
+        ))}
+        <span className="ml-auto">100%</span>
+        <span>{'Tue Oct 13 \u00A09:41 AM'}</span>
+      </div>
+      {view.switcher}
+      <div className="flex-1 min-h-0 flex items-center justify-center p-6">
+        <div className="w-full max-w-xl flex flex-col rounded-xl bg-[#1E2028]/95 backdrop-blur-xl border border-white/10 shadow-2xl shadow-black/70 overflow-hidden">
+          <div className="relative h-10 shrink-0 flex items-center px-4 bg-white/5 border-b border-black/40">
+            <div className="flex items-center gap-2">
+              {WINDOW_DOTS.map((colours) => (
+                <span key={colours} className={`w-3 h-3 rounded-full border ${colours}`} />
+              ))}
+            </div>
+            <h2 id="macos-sheet-title" className="absolute inset-x-24 text-center text-[13px] font-semibold text-white/85 truncate">
+              Quorvant — Import Contacts (Apple Contacts)
+            </h2>
+          </div>
+          <div className="flex items-center justify-between px-4 py-2 border-b border-white/5 text-[11px] font-semibold tracking-wide text-slate-400">
+            <span>{`DISCOVERED CONTACTS (${view.listed.length})`}</span>
+            <button type="button" onClick={view.onToggleAll} className="text-[#0A84FF]">
+              {select_all_label(view)}
+            </button>
+          </div>
+          <div className="max-h-[50vh] overflow-y-auto custom-scrollbar py-1">
+            {view.listed.map(({ candidate, uniqueKey, isDuplicate }) => {
+              const name = candidate_name(candidate);
+              const birthday = month_day(candidate);
+              const selected = view.selectedKeys.has(uniqueKey);
+              return (
+                <SelectableRow
+                  key={uniqueKey}
+                  name={name}
+                  selected={selected}
+                  onToggle={() => view.onToggle(uniqueKey)}
+                  checkboxClassName="w-4 h-4 shrink-0 accent-[#0A84FF]"
+                  className={`flex items-center gap-3 mx-2 px-3 py-2 rounded-md ${selected ? 'bg-[#0A84FF]/20' : 'hover:bg-white/5'}`}
+                >
+                  <span className="flex-1 min-w-0 flex items-center gap-2">
+                    <span className="text-sm truncate">{name}</span>
+                    {isDuplicate && (
+                      <span className="px-1.5 py-0.5 rounded bg-amber-500/15 text-amber-300 text-[10px] font-semibold">Already in Vault</span>
+                    )}
+                  </span>
+                  <span className="shrink-0 font-mono text-xs text-slate-400">
+                    {[birthday && `🎂 ${birthday}`, candidate.city_name].filter(Boolean).join('  ')}
+                  </span>
+                </SelectableRow>
+              );
+            })}
+          </div>
+          <div className="flex items-center gap-3 px-4 py-3 border-t border-white/5 bg-black/10">
+            <span className="flex-1 text-[11px] text-slate-500">Kept 100% on this Mac · Apple Contacts never leave your computer</span>
+            <button type="button" onClick={view.onClose} className="px-3 py-1 rounded-md bg-white/10 text-[13px] hover:bg-white/15">
+              Cancel
+            </button>
+            <button
+              type="button"
+              onClick={view.onImport}
+              disabled={!view.canImport}
+              className="px-3 py-1 rounded-md bg-[#0A84FF] text-[13px] font-medium text-white disabled:opacity-40"
+            >
+              {`Import (${view.selectedCount})`}
+            </button>
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}
