@@ -1,11 +1,13 @@
 import { useEffect, useState } from 'react';
 import { SquadDirectory } from '../directory/SquadDirectory';
+import { DemoContactsSheet } from '../contacts/DemoContactsSheet';
 import { HudPanel } from '../hud/HudPanel';
 import type { ContextEvent } from '../net/context_event';
 import { subscribe_sync_bus } from '../net/sync_bus';
 import { DEMO_ACTIVE_FRIENDS, DEMO_USER_ID } from './demo_friends';
 import { PortalFooter } from './PortalFooter';
 import { ViewBoundary } from './ViewBoundary';
+import { RosterImportView } from '../roster/RosterImportView';
 import { PortalHeader } from './PortalHeader';
 import { type PageQuery, type PortalTab, choose_page_view, read_page_query } from './page_query';
 import { session_set } from '../lib/session_storage';
@@ -54,12 +56,13 @@ function StandaloneHud({ query, event }: { query: PageQuery; event: ContextEvent
 }
 
 function ContactsSheetScreen({ platform }: { platform: string }) {
-  // The address-book import sheet mounts here.
   return (
     <div
       className={`w-screen h-screen ${platform === 'macos' ? 'bg-[#0B0E14]' : 'bg-black'} flex flex-col justify-end select-none overflow-hidden`}
       data-testid="contacts-sheet-screen"
-    />
+    >
+      <DemoContactsSheet platform={platform} />
+    </div>
   );
 }
 
@@ -115,6 +118,7 @@ export function PageRoot() {
             {/* The claim portal, roster import and squad directory mount here, one per tab; a new tab starts a new boundary. */}
             <ViewBoundary key={tab} view={tab}>
               {tab === 'friends' && <SquadDirectory userId={DEMO_USER_ID} />}
+              {tab === 'csv-import' && <RosterImportView userId={DEMO_USER_ID} />}
             </ViewBoundary>
           </main>
           <PortalFooter brandName={BRAND_NAME} />

@@ -1,0 +1,148 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { import_roster_csv } from '../net/rest_client';
+import { RosterImportView } from './RosterImportView';
+import { ROSTER_SAMPLE_CSV } from './roster_sample';
+
+vi.mock('../net/rest_client', () => ({ import_roster_csv: vi.fn() }));
+
+const send = vi.mocked(import_roster_csv);
+
+beforeEach(() => {
+  send.mockReset();
+});
+
+const text_area = () => screen.getByLabelText('Paste CSV or Edit Below:');
+const type_csv = (text: string) => fireEvent.change(text_area(), { target: { value: text } });
+const submit_button = () => screen.getByRole('button', { name: /Friends to Directory|Importing/ });
+const result_box = () => screen.queryByTestId('roster-result');
+
+async function submit() {
+  await act(async () => {
+    fireEvent.click(submit_button());
+  });
+}
+
+describe('RosterImportView', () => {
+  it('opens on the sample: five previewed rows, no warnings, a button for five', () => {
+    render(<RosterImportView userId="demo-discord-user" />);
+    expect(text_area()).toHaveValue(ROSTER_SAMPLE_CSV);
+    expect(screen.getByText('Parsed Friends Preview (5 valid records):')).toBeInTheDocument();
+    const rows = within(screen.getByTestId('roster-preview')).getAllByRole('row');
+    expect(rows.map((row) => row.textContent)).toEqual([
+      'NameCityResolved TimezoneBirthday',
+      'AikoTokyoAsia/Tokyo3/14',
+      'MarcusNew YorkAmerica/New_York7/22',
+      'PriyaLondonEurope/London11/5',
+      'LukasBerlinEurope/Berlin1/30',
+      'MeiSingaporeAsia/Singapore9/18',
+    ]);
+    expect(screen.queryByTestId('roster-warnings')).toBeNull();
+    expect(submit_button()).toHaveTextContent('Import 5 Friends to Directory');
+  });
+
+  it('follows the text: warnings with plural wording, the preview and the count', () => {
+    render(<RosterImportView userId="u" />);
+    type_csv('Name,City,Birthday\nAna,Atlantis,1996-10-10\nBo,Tokyo');
+    expect(screen.getByTestId('roster-warnings')).toHaveTextContent(
+      'Found 1 formatting warnings:• Line 3: expected at least 3 columns (Name, City, Birthday), found 2',
+    );
+    expect(screen.getByText('Parsed Friends Preview (1 valid records):')).toBeInTheDocument();
+    expect(within(screen.getByTestId('roster-preview')).getByText('UTC')).toBeInTheDocument();
+    expect(submit_button()).toHaveTextContent('Import 1 Friends to Directory');
+  });
+
+  it.each([['   '], ['Name,City,Birthday']])('offers no import for %j', (text) => {
+    render(<RosterImportView userId="u" />);
+    type_csv(text);
+    expect(screen.queryByTestId('roster-preview')).toBeNull();
+    expect(submit_button()).toBeDisabled();
+    expect(screen.queryByTestId('roster-warnings')?.textContent ?? '').toBe(text.trim() === '' ? 'Found 1 formatting warnings:• CSV content is empty' : '');
+  });
+
+  it('sends the text exactly as typed and puts the sample back on request', async () => {
+    send.mockResolvedValue({ importedCount: 2 });
+    const onImportComplete = vi.fn();
+    render(<RosterImportView userId="demo-discord-user" onImportComplete={onImportComplete} />);
+    // A text area keeps line feeds only; everything else goes out untouched.
+    const pasted = '\uFEFFname,city,birthday\n\n  "Doe, Jane",NYC,07/14 \nBo,Paris,1/2\n';
+    type_csv(pasted);
+    await submit();
+    expect(send).toHaveBeenCalledWith('demo-discord-user', pasted);
+    expect(result_box()).toHaveTextContent('Successfully imported 2 friends!');
+    expect(result_box()).toHaveAttribute('role', 'status');
+    expect(onImportComplete).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Reset to Sample' }));
+    expect(text_area()).toHaveValue(ROSTER_SAMPLE_CSV);
+    expect(result_box()).toHaveTextContent('Successfully imported 2 friends!');
+  });
+
+  it.each([
+    [{ importedCount: 0 }, 'Successfully imported 0 friends!'],
+    [{ importedCount: 7 }, 'Successfully imported 7 friends!'],
+    [{}, 'Successfully imported 5 friends!'],
+    [{ importedCount: '7' }, 'Successfully imported 5 friends!'],
+    [null, 'Successfully imported 5 friends!'],
+  ])('reports the answer %j as %j', async (answer, message) => {
+    send.mockResolvedValue(answer);
+    render(<RosterImportView userId="u" />);
+    await submit();
+    expect(result_box()).toHaveTextContent(message);
+  });
+
+  it.each([
+    [new Error('Owner not found'), 'Import failed: Owner not found'],
+    [new Error('Failed to import CSV'), 'Import failed: Failed to import CSV'],
+    [new TypeError('Failed to fetch'), 'Import failed: No connection to the server'],
+    [new SyntaxError('Unexpected token <'), 'Import failed: The server answered with no import result'],
+  ])('shows the failure %s as a warning, not a success', async (error, message) => {
+    send.mockRejectedValue(error);
+    const onImportComplete = vi.fn();
+    render(<RosterImportView userId="u" onImportComplete={onImportComplete} />);
+    await submit();
+    expect(result_box()).toHaveTextContent(message);
+    expect(result_box()).toHaveAttribute('role', 'alert');
+    expect(result_box()).toHaveClass('text-amber-300');
+    expect(onImportComplete).not.toHaveBeenCalled();
+    expect(submit_button()).toBeEnabled();
+  });
+
+  it('blocks a second submit while one is under way and clears the old result', async () => {
+    let answer: (value: unknown) => void = () => {};
+    send.mockResolvedValueOnce({ importedCount: 1 }).mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    render(<RosterImportView userId="u" />);
+    await submit();
+    expect(result_box()).not.toBeNull();
+    await submit();
+    expect(result_box()).toBeNull();
+    expect(submit_button()).toHaveTextContent('Importing...');
+    expect(submit_button()).toBeDisabled();
+    // The count belongs to the text sent, not to what is typed meanwhile.
+    type_csv('Ana,Tokyo,1/1');
+    await act(async () => answer({}));
+    expect(result_box()).toHaveTextContent('Successfully imported 5 friends!');
+    expect(send).toHaveBeenCalledTimes(2);
+  });
+
+  it('opens the contacts sheet and reports its import without a request', () => {
+    render(<RosterImportView userId="u" />);
+    fireEvent.click(screen.getByRole('button', { name: 'Launch Contacts Modal' }));
+    const sheet = screen.getByRole('dialog', { name: 'Import from Native Contacts' });
+    // None of the demo contacts is a friend yet, so all four start selected.
+    fireEvent.click(within(sheet).getByRole('checkbox', { name: 'Select Hana Sato' }));
+    fireEvent.click(within(sheet).getByRole('button', { name: 'Import 3 Contacts' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(result_box()).toHaveTextContent('Successfully imported 3 mobile contacts directly to vault!');
+    expect(send).not.toHaveBeenCalled();
+  });
+
+  it('closes the contacts sheet and opens it afresh', () => {
+    render(<RosterImportView userId="u" />);
+    fireEvent.click(screen.getByRole('button', { name: 'Launch Contacts Modal' }));
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select Hana Sato' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Close contacts modal' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Launch Contacts Modal' }));
+    expect(screen.getByRole('button', { name: 'Import 4 Contacts' })).toBeEnabled();
+  });
+});
