@@ -29,7 +29,8 @@ function ResultBox({ result }: { result: ImportResult }) {
 
 function ContactsCard({ onLaunch }: { onLaunch: () => void }) {
   return (
-    <section className="glass-panel rounded-2xl p-6 bg-gradient-to-br from-indigo-500/10 to-sky-500/10 border-sky-500/20">
+    // The glass panel's own background and border come after the utilities; the card's tint must override them.
+    <section className="glass-panel rounded-2xl p-6 !bg-gradient-to-br from-indigo-500/15 to-sky-500/10 !border-sky-500/30">
       <div className="flex flex-col sm:flex-row sm:items-center gap-4">
         <div className="w-12 h-12 shrink-0 rounded-xl bg-sky-500/15 border border-sky-500/30 flex items-center justify-center">
           <Smartphone className="w-6 h-6 text-sky-300" aria-hidden />

@@ -1,0 +1,137 @@
+// The contacts sheet in its four styles and the roster import against the loopback server, in Chromium.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { open_browser, RESULTS_DIR } from './support/browser.mjs';
+import { DIST_DIR, start_test_server, wait_until } from './support/test_server.mjs';
+
+const PHONE = { width: 430, height: 880 };
+const DESKTOP = { width: 1180, height: 820 };
+const IMPORT_PATH = '/api/friends/import-csv';
+
+describe('contacts sheet and roster import in Chromium', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    assert.ok(existsSync(join(DIST_DIR, 'index.html')), 'dist is missing: run `npm run build` first');
+    server = await start_test_server();
+    browser = await open_browser(server.origin, { viewport: DESKTOP });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  async function open_page(search, viewport) {
+    const page = await browser.new_page();
+    await page.setViewportSize(viewport);
+    await page.goto(`${server.origin}/${search}`);
+    return page;
+  }
+
+  /** The portal on the roster tab; a claim link is the way into the portal without the simulation. */
+  async function open_roster(search = '') {
+    const page = await open_page(`?token=e2e${search}`, DESKTOP);
+    await page.getByRole('button', { name: 'Roster Import' }).click();
+    await page.getByText('Batch Spreadsheet / CSV Importer').waitFor();
+    return page;
+  }
+
+  const import_requests = () => server.requests.filter((request) => request.path === IMPORT_PATH);
+
+  for (const [platform, title, importLabel] of [
+    ['ios', 'Import Contacts', 'Done (4)'],
+    ['android', 'Import contacts', 'Import (4)'],
+    ['macos', 'Quorvant — Import Contacts (Apple Contacts)', 'Import (4)'],
+  ]) {
+    it(`?platform=${platform} shows the ${platform} sheet over the demo address book and alerts on import`, async () => {
+      const page = await open_page(`?platform=${platform}`, platform === 'macos' ? DESKTOP : PHONE);
+      const sheet = page.getByRole('dialog', { name: title });
+      await sheet.waitFor();
+      assert.equal(await page.getByTestId('contact-row').count(), 4);
+      await page.evaluate(() => document.fonts.ready);
+      await page.screenshot({ path: join(RESULTS_DIR, `contacts-${platform}.png`) });
+
+      const alerted = new Promise((resolve) => page.once('dialog', (dialog) => dialog.accept().then(() => resolve(dialog.message()))));
+      await page.getByRole('button', { name: importLabel }).click();
+      assert.equal(await alerted, 'Imported 4 contacts to vault!');
+      assert.ok(await sheet.isVisible(), 'the sheet stays open after the import');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  it('Cancel reloads the page with an empty query', async () => {
+    const page = await open_page('?platform=android&switcher=false', PHONE);
+    await page.getByRole('dialog', { name: 'Import contacts' }).waitFor();
+    assert.equal(await page.getByTestId('sheet-style-switcher').count(), 0);
+    await Promise.all([page.waitForURL((url) => url.search === ''), page.getByRole('button', { name: 'Cancel' }).click()]);
+    assert.equal(await page.getByRole('dialog').count(), 0);
+    await page.close();
+  });
+
+  it('?platform=web opens the contacts modal of the roster tab in the web style; its import reports without a request', async () => {
+    const page = await open_roster('&platform=web');
+    await page.getByRole('button', { name: 'Launch Contacts Modal' }).click();
+    const sheet = page.getByRole('dialog', { name: 'Import from Native Contacts' });
+    await sheet.waitFor();
+    assert.equal(await page.getByRole('button', { name: '🌐 Web Modal' }).getAttribute('aria-pressed'), 'true');
+    await page.screenshot({ path: join(RESULTS_DIR, 'contacts-web.png') });
+
+    await page.getByRole('checkbox', { name: 'Select Diego Alvarez' }).click();
+    await page.getByRole('button', { name: 'Import 3 Contacts' }).click();
+    await sheet.waitFor({ state: 'detached' });
+    assert.equal(await page.getByTestId('roster-result').innerText(), 'Successfully imported 3 mobile contacts directly to vault!');
+    assert.equal(import_requests().length, 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  it('previews a pasted sheet and sends its exact text to the import endpoint', async () => {
+    const page = await open_roster();
+    const pasted = 'Name,City,Birthday\n"Doe, Jane",NYC,07/14\nOdd,Atlantis,1996-02-29\nBad,Tokyo,13/10\n';
+    await page.getByLabel('Paste CSV or Edit Below:').fill(pasted);
+    await page.getByText('Parsed Friends Preview (2 valid records):').waitFor();
+    const rows = await page.getByTestId('roster-preview').locator('tbody tr').allInnerTexts();
+    assert.deepEqual(
+      rows.map((row) => row.split('\t').map((cell) => cell.trim())),
+      [
+        ['Doe, Jane', 'NYC', 'America/New_York', '7/14'],
+        ['Odd', 'Atlantis', 'UTC', '2/29'],
+      ],
+    );
+    assert.match(await page.getByTestId('roster-warnings').innerText(), /Line 4: Invalid birthday format "13\/10"\. Use MM\/DD or YYYY-MM-DD\./);
+
+    const before = import_requests().length;
+    await page.getByRole('button', { name: 'Import 2 Friends to Directory' }).click();
+    await page.getByText('Successfully imported 3 friends!').waitFor();
+    const sent = import_requests().slice(before);
+    assert.equal(sent.length, 1);
+    assert.equal(sent[0].method, 'POST');
+    assert.equal(sent[0].headers['content-type'], 'application/json');
+    assert.equal(sent[0].body, JSON.stringify({ ownerUserId: 'demo-discord-user', csvContent: pasted }));
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: join(RESULTS_DIR, 'roster-import.png'), fullPage: true });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  it('shows a refused import as a failure', async () => {
+    server.force_status('POST', IMPORT_PATH, 500, { error: 'Roster store unavailable' });
+    const page = await open_roster();
+    const before = import_requests().length;
+    await page.getByRole('button', { name: 'Import 5 Friends to Directory' }).click();
+    const result = page.getByTestId('roster-result');
+    await result.waitFor();
+    assert.equal(await result.innerText(), 'Import failed: Roster store unavailable');
+    assert.equal(await result.getAttribute('role'), 'alert');
+    await wait_until(() => import_requests().length === before + 1);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: join(RESULTS_DIR, 'roster-import-failed.png'), fullPage: true });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
