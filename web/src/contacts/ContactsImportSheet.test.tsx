@@ -3,6 +3,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { build_contact_candidates } from './contact_candidates';
 import { ContactsImportSheet, type ContactsImportSheetProps } from './ContactsImportSheet';
 
+// Rendering a whole sheet in jsdom takes seconds when the machine is busy; a slow run is not a failure.
+const RENDER_BUDGET = { timeout: 30_000 };
+
 const candidates = build_contact_candidates([
   { id: 'c-ana', givenName: 'Ana', familyName: 'Silva', birthday: { month: 3, day: 5, year: 1990 }, city: 'Sao Paulo' },
   { id: 'c-bo', givenName: 'Bo', familyName: 'Lee', birthday: '--7-9' },
@@ -28,7 +31,7 @@ afterEach(() => {
   window.history.replaceState(null, '', '/');
 });
 
-describe('ContactsImportSheet styles', () => {
+describe('ContactsImportSheet styles', RENDER_BUDGET, () => {
   it.each([
     [
       'ios',
@@ -70,18 +73,15 @@ describe('ContactsImportSheet styles', () => {
     for (const text of texts) expect(with_text(text)).not.toHaveLength(0);
   });
 
-  it('names each selected count on the import controls', () => {
-    for (const [platform, label] of [
-      ['ios', 'Done (1)'],
-      ['android', 'Import (1)'],
-      ['macos', 'Import (1)'],
-      ['web', 'Import 1 Contact'],
-    ]) {
-      const { unmount } = open_sheet({ platform });
-      toggle('Ana Silva');
-      expect(screen.getByRole('button', { name: label })).toBeEnabled();
-      unmount();
-    }
+  it.each([
+    ['ios', 'Done (1)'],
+    ['android', 'Import (1)'],
+    ['macos', 'Import (1)'],
+    ['web', 'Import 1 Contact'],
+  ])('%s names the selected count: %s', (platform, label) => {
+    open_sheet({ platform });
+    toggle('Ana Silva');
+    expect(screen.getByRole('button', { name: label })).toBeEnabled();
   });
 
   it('shows the web style for an unknown platform, with no switcher button highlighted', () => {
@@ -125,7 +125,7 @@ describe('ContactsImportSheet styles', () => {
   });
 });
 
-describe('ContactsImportSheet selection and import', () => {
+describe('ContactsImportSheet selection and import', RENDER_BUDGET, () => {
   it('hands over the selected candidates in list order, and stays open', () => {
     const { onImport } = open_sheet({ platform: 'web' });
     toggle('Bo Lee');

@@ -2,7 +2,10 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { DemoContactsSheet } from './DemoContactsSheet';
 
-describe('DemoContactsSheet', () => {
+// Rendering a whole sheet in jsdom takes seconds when the machine is busy; a slow run is not a failure.
+const RENDER_BUDGET = { timeout: 30_000 };
+
+describe('DemoContactsSheet', RENDER_BUDGET, () => {
   it('alerts the number imported and stays open', () => {
     const alert = vi.fn();
     vi.stubGlobal('alert', alert);
