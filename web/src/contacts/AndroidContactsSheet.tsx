@@ -1,17 +1,10 @@
-import { Check, Search } from 'lucide-react';
-import { candidate_name } from './sheet_entries';
-import { SelectableRow } from './SelectableRow';
-import { type SheetView, month_day } from './sheet_view';
+import { Check } from 'lucide-react';
+import { ContactRows, SheetDialog, SheetSearchField } from './sheet_parts';
+import type { SheetView } from './sheet_view';
 
 export function AndroidContactsSheet({ view }: { view: SheetView }) {
   return (
-    <div
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby="android-sheet-title"
-      className="fixed inset-0 z-[100] flex flex-col items-center justify-end bg-black/80"
-      style={{ fontFamily: 'Roboto, sans-serif' }}
-    >
+    <SheetDialog titleId="android-sheet-title" className="flex flex-col items-center justify-end bg-black/80" fontFamily="Roboto, sans-serif">
       {view.switcher}
       <div className="w-full max-w-md max-h-[85vh] flex flex-col bg-[#1E1F25] rounded-t-[28px] text-[#E3E2E9] overflow-hidden">
         <div className="flex justify-center pt-3 pb-2">
@@ -24,30 +17,23 @@ export function AndroidContactsSheet({ view }: { view: SheetView }) {
           <p className="mt-1 text-sm text-[#C4C6D0]">Select friends to save to your local vault. Kept 100% on this phone.</p>
         </div>
         <div className="px-6 pb-4">
-          <div className="flex items-center gap-3 h-12 px-4 rounded-full bg-[#2B2D35] text-[#C4C6D0]">
-            <Search className="w-5 h-5 shrink-0" aria-hidden />
-            <input
-              type="search"
-              value={view.search}
-              onChange={(event) => view.onSearch(event.target.value)}
-              placeholder="Search contacts"
-              className="flex-1 min-w-0 bg-transparent text-base text-[#E3E2E9] placeholder-[#C4C6D0] outline-none"
-            />
-          </div>
+          <SheetSearchField
+            view={view}
+            placeholder="Search contacts"
+            className="gap-3 h-12 px-4 rounded-full bg-[#2B2D35] text-[#C4C6D0]"
+            iconClassName="w-5 h-5"
+            inputClassName="text-base text-[#E3E2E9] placeholder-[#C4C6D0]"
+          />
         </div>
         <div className="flex-1 min-h-0 overflow-y-auto custom-scrollbar px-4 space-y-2">
-          {view.listed.map(({ candidate, uniqueKey, isDuplicate }) => {
-            const name = candidate_name(candidate);
-            const birthday = month_day(candidate);
-            const selected = view.selectedKeys.has(uniqueKey);
-            return (
-              <SelectableRow
-                key={uniqueKey}
-                name={name}
-                selected={selected}
-                onToggle={() => view.onToggle(uniqueKey)}
-                className={`flex items-center gap-4 p-4 rounded-2xl border ${selected ? 'bg-[#2B2D35] border-[#A8C7FA]/30' : 'bg-[#25272F] border-transparent'}`}
-              >
+          <ContactRows
+            view={view}
+            className={(selected) =>
+              `flex items-center gap-4 p-4 rounded-2xl border ${selected ? 'bg-[#2B2D35] border-[#A8C7FA]/30' : 'bg-[#25272F] border-transparent'}`
+            }
+          >
+            {({ candidate, name, birthday, selected, isDuplicate }) => (
+              <>
                 {selected ? (
                   <span className="w-5 h-5 shrink-0 rounded-[4px] bg-[#A8C7FA] flex items-center justify-center">
                     <Check className="w-4 h-4 text-[#042F64]" strokeWidth={3} aria-hidden />
@@ -65,9 +51,9 @@ export function AndroidContactsSheet({ view }: { view: SheetView }) {
                     {candidate.city_name && <span>{candidate.city_name}</span>}
                   </span>
                 </span>
-              </SelectableRow>
-            );
-          })}
+              </>
+            )}
+          </ContactRows>
         </div>
         <div className="flex items-center gap-3 px-6 pt-4 pb-3">
           <button type="button" onClick={view.onClose} className="px-4 h-10 rounded-full text-sm font-medium text-[#A8C7FA]">
@@ -86,6 +72,6 @@ export function AndroidContactsSheet({ view }: { view: SheetView }) {
           <div className="w-28 h-1 rounded-full bg-[#E3E2E9]/40" />
         </div>
       </div>
-    </div>
+    </SheetDialog>
   );
 }

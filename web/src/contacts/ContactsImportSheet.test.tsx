@@ -148,6 +148,15 @@ describe('ContactsImportSheet selection and import', RENDER_BUDGET, () => {
     expect(screen.getByRole('button', { name: 'Select All' })).toBeInTheDocument();
   });
 
+  it('draws contacts that share a store id as rows toggled together', () => {
+    open_sheet({ platform: 'macos', candidates: [candidates[0], candidates[0]] });
+    const boxes = screen.getAllByRole('checkbox', { name: 'Select Ana Silva' });
+    expect(boxes).toHaveLength(2);
+    fireEvent.click(boxes[1]);
+    expect(boxes.map((box) => (box as HTMLInputElement).checked)).toEqual([false, false]);
+    expect(screen.getByRole('button', { name: 'Import (0)' })).toBeDisabled();
+  });
+
   it('starts again from the default selection when the opener hands new lists', () => {
     const props = { onClose: () => {}, onImport: () => {}, platform: 'web' };
     const { rerender } = render(<ContactsImportSheet candidates={candidates} existingFriends={existingFriends} {...props} />);

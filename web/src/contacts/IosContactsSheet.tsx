@@ -1,19 +1,12 @@
-import { Check, Search } from 'lucide-react';
-import { candidate_name } from './sheet_entries';
-import { SelectableRow } from './SelectableRow';
-import { type SheetView, initials, month_day, select_all_label } from './sheet_view';
+import { Check } from 'lucide-react';
+import { ContactRows, SheetDialog, SheetSearchField } from './sheet_parts';
+import { type SheetView, initials, select_all_label } from './sheet_view';
 
 const IOS_FONT = '-apple-system, BlinkMacSystemFont, "SF Pro Text", "SF Pro Display", sans-serif';
 
 export function IosContactsSheet({ view }: { view: SheetView }) {
   return (
-    <div
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby="ios-sheet-title"
-      className="fixed inset-0 z-[100] flex flex-col items-center justify-end bg-black/80"
-      style={{ fontFamily: IOS_FONT }}
-    >
+    <SheetDialog titleId="ios-sheet-title" className="flex flex-col items-center justify-end bg-black/80" fontFamily={IOS_FONT}>
       {view.switcher}
       <div className="w-full max-w-md max-h-[85vh] flex flex-col bg-[#1C1C1E] rounded-t-[36px] text-white overflow-hidden">
         <div className="flex justify-center pt-2 pb-1">
@@ -36,16 +29,13 @@ export function IosContactsSheet({ view }: { view: SheetView }) {
           </button>
         </div>
         <div className="px-4 pb-3">
-          <div className="flex items-center gap-2 h-9 px-2.5 rounded-[10px] bg-[#2C2C2E] text-[#8E8E93]">
-            <Search className="w-4 h-4 shrink-0" aria-hidden />
-            <input
-              type="search"
-              value={view.search}
-              onChange={(event) => view.onSearch(event.target.value)}
-              placeholder="Search"
-              className="flex-1 min-w-0 bg-transparent text-[17px] text-white placeholder-[#8E8E93] outline-none"
-            />
-          </div>
+          <SheetSearchField
+            view={view}
+            placeholder="Search"
+            className="gap-2 h-9 px-2.5 rounded-[10px] bg-[#2C2C2E] text-[#8E8E93]"
+            iconClassName="w-4 h-4"
+            inputClassName="text-[17px] text-white placeholder-[#8E8E93]"
+          />
         </div>
         <div className="flex-1 min-h-0 overflow-y-auto custom-scrollbar px-4 pb-4">
           <div className="flex items-center justify-between px-4 pb-1.5 pt-2">
@@ -55,18 +45,9 @@ export function IosContactsSheet({ view }: { view: SheetView }) {
             </button>
           </div>
           <div className="rounded-xl bg-[#2C2C2E] divide-y divide-[#3A3A3C] overflow-hidden">
-            {view.listed.map(({ candidate, uniqueKey, isDuplicate }) => {
-              const name = candidate_name(candidate);
-              const birthday = month_day(candidate);
-              const selected = view.selectedKeys.has(uniqueKey);
-              return (
-                <SelectableRow
-                  key={uniqueKey}
-                  name={name}
-                  selected={selected}
-                  onToggle={() => view.onToggle(uniqueKey)}
-                  className="flex items-center gap-3 px-4 py-2.5 active:bg-white/5"
-                >
+            <ContactRows view={view} className={() => 'flex items-center gap-3 px-4 py-2.5 active:bg-white/5'}>
+              {({ candidate, name, birthday, selected, isDuplicate }) => (
+                <>
                   <span className="w-10 h-10 shrink-0 rounded-full bg-gradient-to-br from-[#6366F1] to-[#38BDF8] flex items-center justify-center text-[15px] font-semibold">
                     {initials(name)}
                   </span>
@@ -78,9 +59,7 @@ export function IosContactsSheet({ view }: { view: SheetView }) {
                       )}
                     </span>
                     <span className="block text-[13px] text-[#8E8E93] truncate">
-                      {birthday && `🎂 ${birthday}`}
-                      {birthday && candidate.city_name && ' '}
-                      {candidate.city_name && `· ${candidate.city_name}`}
+                      {[birthday && `🎂 ${birthday}`, candidate.city_name && `· ${candidate.city_name}`].filter(Boolean).join(' ')}
                     </span>
                   </span>
                   {selected ? (
@@ -90,9 +69,9 @@ export function IosContactsSheet({ view }: { view: SheetView }) {
                   ) : (
                     <span className="w-6 h-6 shrink-0 rounded-full border-2 border-[#48484A]" />
                   )}
-                </SelectableRow>
-              );
-            })}
+                </>
+              )}
+            </ContactRows>
           </div>
           <p className="px-4 pt-2 text-[13px] leading-snug text-[#8E8E93]">
             Quorvant parses contacts directly on this iPhone to show local times in Discord. Contact details never leave your hardware.
@@ -102,6 +81,6 @@ export function IosContactsSheet({ view }: { view: SheetView }) {
           <div className="w-32 h-[5px] rounded-full bg-white/60" />
         </div>
       </div>
-    </div>
+    </SheetDialog>
   );
 }

@@ -1,6 +1,5 @@
-import { candidate_name } from './sheet_entries';
-import { SelectableRow } from './SelectableRow';
-import { type SheetView, month_day, select_all_label } from './sheet_view';
+import { ContactRows, SheetDialog } from './sheet_parts';
+import { type SheetView, select_all_label } from './sheet_view';
 
 const MAC_FONT = '-apple-system, BlinkMacSystemFont, "SF Pro Text", sans-serif';
 const MENU_ITEMS = ['File', 'Edit', 'Contacts', 'Window', 'Help'];
@@ -8,12 +7,10 @@ const WINDOW_DOTS = ['bg-[#FF5F56] border-[#E0443E]', 'bg-[#FFBD2E] border-[#DEA
 
 export function MacosContactsSheet({ view }: { view: SheetView }) {
   return (
-    <div
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby="macos-sheet-title"
-      className="fixed inset-0 z-[100] flex flex-col bg-gradient-to-br from-[#1E2333] via-[#0F131D] to-[#080A10] text-slate-100"
-      style={{ fontFamily: MAC_FONT }}
+    <SheetDialog
+      titleId="macos-sheet-title"
+      className="flex flex-col bg-gradient-to-br from-[#1E2333] via-[#0F131D] to-[#080A10] text-slate-100"
+      fontFamily={MAC_FONT}
     >
       <div className="h-7 shrink-0 flex items-center gap-4 px-4 bg-black/30 backdrop-blur-md text-[13px] text-white/90">
         <span aria-hidden>{'\uF8FF'}</span>
@@ -44,19 +41,13 @@ export function MacosContactsSheet({ view }: { view: SheetView }) {
             </button>
           </div>
           <div className="max-h-[50vh] overflow-y-auto custom-scrollbar py-1">
-            {view.listed.map(({ candidate, uniqueKey, isDuplicate }) => {
-              const name = candidate_name(candidate);
-              const birthday = month_day(candidate);
-              const selected = view.selectedKeys.has(uniqueKey);
-              return (
-                <SelectableRow
-                  key={uniqueKey}
-                  name={name}
-                  selected={selected}
-                  onToggle={() => view.onToggle(uniqueKey)}
-                  checkboxClassName="w-4 h-4 shrink-0 accent-[#0A84FF]"
-                  className={`flex items-center gap-3 mx-2 px-3 py-2 rounded-md ${selected ? 'bg-[#0A84FF]/20' : 'hover:bg-white/5'}`}
-                >
+            <ContactRows
+              view={view}
+              checkboxClassName="w-4 h-4 shrink-0 accent-[#0A84FF]"
+              className={(selected) => `flex items-center gap-3 mx-2 px-3 py-2 rounded-md ${selected ? 'bg-[#0A84FF]/20' : 'hover:bg-white/5'}`}
+            >
+              {({ candidate, name, birthday, isDuplicate }) => (
+                <>
                   <span className="flex-1 min-w-0 flex items-center gap-2">
                     <span className="text-sm truncate">{name}</span>
                     {isDuplicate && (
@@ -66,9 +57,9 @@ export function MacosContactsSheet({ view }: { view: SheetView }) {
                   <span className="shrink-0 font-mono text-xs text-slate-400">
                     {[birthday && `🎂 ${birthday}`, candidate.city_name].filter(Boolean).join('  ')}
                   </span>
-                </SelectableRow>
-              );
-            })}
+                </>
+              )}
+            </ContactRows>
           </div>
           <div className="flex items-center gap-3 px-4 py-3 border-t border-white/5 bg-black/10">
             <span className="flex-1 text-[11px] text-slate-500">Kept 100% on this Mac · Apple Contacts never leave your computer</span>
@@ -86,6 +77,6 @@ export function MacosContactsSheet({ view }: { view: SheetView }) {
           </div>
         </div>
       </div>
-    </div>
+    </SheetDialog>
   );
 }

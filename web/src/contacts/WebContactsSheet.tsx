@@ -1,6 +1,5 @@
 import { ArrowRight, Cake, MapPin, ShieldCheck, Users, X } from 'lucide-react';
-import { candidate_name } from './sheet_entries';
-import { SelectableRow } from './SelectableRow';
+import { ContactRows, SheetDialog } from './sheet_parts';
 import { type SheetView, select_all_label } from './sheet_view';
 
 function import_label(view: SheetView): string {
@@ -11,12 +10,7 @@ function import_label(view: SheetView): string {
 
 export function WebContactsSheet({ view }: { view: SheetView }) {
   return (
-    <div
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby="contacts-modal-title"
-      className="fixed inset-0 z-[100] flex items-center justify-center p-4 bg-black/75 backdrop-blur-sm"
-    >
+    <SheetDialog titleId="contacts-modal-title" className="flex items-center justify-center p-4 bg-black/75 backdrop-blur-sm">
       {view.switcher}
       <div className="glass-panel w-full max-w-xl max-h-[90vh] flex flex-col rounded-2xl text-slate-100 overflow-hidden">
         <div className="flex items-start gap-3 p-5 border-b border-white/10">
@@ -59,48 +53,45 @@ export function WebContactsSheet({ view }: { view: SheetView }) {
         </div>
         <div className="px-5 max-h-[46vh] overflow-y-auto custom-scrollbar space-y-2">
           {view.entries.length === 0 && <p className="py-8 text-center text-sm text-slate-400">No contacts with detected birthdays or cities found.</p>}
-          {view.entries.map(({ candidate, uniqueKey, isDuplicate }) => {
-            const name = candidate_name(candidate);
-            const selected = view.selectedKeys.has(uniqueKey);
-            return (
-              <SelectableRow
-                key={uniqueKey}
-                name={name}
-                selected={selected}
-                onToggle={() => view.onToggle(uniqueKey)}
-                checkboxClassName="mt-1 w-4 h-4 shrink-0 accent-violet-500"
-                className={`flex items-start gap-3 p-3 rounded-xl border transition-colors ${selected ? 'bg-violet-500/10 border-violet-500/40' : 'bg-white/[0.03] border-white/10 hover:bg-white/[0.06]'}`}
-              >
-                <span className="flex-1 min-w-0">
-                  <span className="flex flex-wrap items-center gap-2">
-                    <span className="font-semibold text-white">{name}</span>
-                    {isDuplicate && (
-                      <span className="px-1.5 py-0.5 rounded-md bg-amber-500/15 border border-amber-500/30 text-amber-300 text-[10px] font-semibold">
-                        Already in Vault
-                      </span>
-                    )}
-                    <span className="px-1.5 py-0.5 rounded-md bg-white/5 border border-white/10 text-slate-400 text-[10px]">Unlinked</span>
-                  </span>
-                  <span className="mt-1 flex flex-wrap items-center gap-x-4 gap-y-1 text-xs text-slate-400">
-                    {candidate.birth_month !== null && candidate.birth_day !== null && (
-                      <span className="flex items-center gap-1">
-                        <Cake className="w-3.5 h-3.5 text-pink-400" aria-hidden />
-                        {`${candidate.birth_month}/${candidate.birth_day}`}
-                        {candidate.birth_year !== null && ` (${candidate.birth_year})`}
-                      </span>
-                    )}
-                    {candidate.city_name !== null && (
-                      <span className="flex items-center gap-1">
-                        <MapPin className="w-3.5 h-3.5 text-sky-400" aria-hidden />
-                        {candidate.city_name}
-                        {candidate.iana_timezone && <span className="font-mono text-sky-300/80">{`(${candidate.iana_timezone})`}</span>}
-                      </span>
-                    )}
-                  </span>
+          {/* The web modal lists every entry, whatever a search typed in another style. */}
+          <ContactRows
+            view={view}
+            entries={view.entries}
+            checkboxClassName="mt-1 w-4 h-4 shrink-0 accent-violet-500"
+            className={(selected) =>
+              `flex items-start gap-3 p-3 rounded-xl border transition-colors ${selected ? 'bg-violet-500/10 border-violet-500/40' : 'bg-white/[0.03] border-white/10 hover:bg-white/[0.06]'}`
+            }
+          >
+            {({ candidate, name, isDuplicate }) => (
+              <span className="flex-1 min-w-0">
+                <span className="flex flex-wrap items-center gap-2">
+                  <span className="font-semibold text-white">{name}</span>
+                  {isDuplicate && (
+                    <span className="px-1.5 py-0.5 rounded-md bg-amber-500/15 border border-amber-500/30 text-amber-300 text-[10px] font-semibold">
+                      Already in Vault
+                    </span>
+                  )}
+                  <span className="px-1.5 py-0.5 rounded-md bg-white/5 border border-white/10 text-slate-400 text-[10px]">Unlinked</span>
                 </span>
-              </SelectableRow>
-            );
-          })}
+                <span className="mt-1 flex flex-wrap items-center gap-x-4 gap-y-1 text-xs text-slate-400">
+                  {candidate.birth_month !== null && candidate.birth_day !== null && (
+                    <span className="flex items-center gap-1">
+                      <Cake className="w-3.5 h-3.5 text-pink-400" aria-hidden />
+                      {`${candidate.birth_month}/${candidate.birth_day}`}
+                      {candidate.birth_year !== null && ` (${candidate.birth_year})`}
+                    </span>
+                  )}
+                  {candidate.city_name !== null && (
+                    <span className="flex items-center gap-1">
+                      <MapPin className="w-3.5 h-3.5 text-sky-400" aria-hidden />
+                      {candidate.city_name}
+                      {candidate.iana_timezone && <span className="font-mono text-sky-300/80">{`(${candidate.iana_timezone})`}</span>}
+                    </span>
+                  )}
+                </span>
+              </span>
+            )}
+          </ContactRows>
         </div>
         <div className="flex items-center justify-between gap-3 p-5 mt-2 border-t border-white/10">
           <span className="text-sm text-slate-400">
@@ -127,6 +118,6 @@ export function WebContactsSheet({ view }: { view: SheetView }) {
           </div>
         </div>
       </div>
-    </div>
+    </SheetDialog>
   );
 }

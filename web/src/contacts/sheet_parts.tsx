@@ -1,0 +1,83 @@
+import { Search } from 'lucide-react';
+import type { ReactNode } from 'react';
+import type { ContactCandidate } from './contact_candidates';
+import { type SheetEntry, candidate_name } from './sheet_entries';
+import { type SheetView, month_day } from './sheet_view';
+
+/** The full-screen modal frame every style draws in, labelled by its title. */
+export function SheetDialog({ titleId, className, fontFamily, children }: { titleId: string; className: string; fontFamily?: string; children: ReactNode }) {
+  return (
+    <div role="dialog" aria-modal="true" aria-labelledby={titleId} className={`fixed inset-0 z-[100] ${className}`} style={fontFamily ? { fontFamily } : undefined}>
+      {children}
+    </div>
+  );
+}
+
+export function SheetSearchField({
+  view,
+  placeholder,
+  className,
+  iconClassName,
+  inputClassName,
+}: {
+  view: SheetView;
+  placeholder: string;
+  className: string;
+  iconClassName: string;
+  inputClassName: string;
+}) {
+  return (
+    <div className={`flex items-center ${className}`}>
+      <Search className={`shrink-0 ${iconClassName}`} aria-hidden />
+      <input
+        type="search"
+        value={view.search}
+        onChange={(event) => view.onSearch(event.target.value)}
+        placeholder={placeholder}
+        className={`flex-1 min-w-0 bg-transparent outline-none ${inputClassName}`}
+      />
+    </div>
+  );
+}
+
+export interface ContactRow {
+  candidate: ContactCandidate;
+  name: string;
+  /** "m/d", or undefined without both parts. */
+  birthday: string | undefined;
+  selected: boolean;
+  isDuplicate: boolean;
+}
+
+/**
+ * One row per entry that toggles on a click anywhere in it. Each row is a label around
+ * a real check box, so keyboards and screen readers get the selection for free.
+ */
+export function ContactRows({
+  view,
+  entries = view.listed,
+  className,
+  checkboxClassName = 'sr-only',
+  children,
+}: {
+  view: SheetView;
+  entries?: readonly SheetEntry[];
+  className: (selected: boolean) => string;
+  checkboxClassName?: string;
+  children: (row: ContactRow) => ReactNode;
+}) {
+  // Contacts may share a store id; React still needs one key per row.
+  const seen = new Map<string, number>();
+  return entries.map(({ candidate, uniqueKey, isDuplicate }) => {
+    const name = candidate_name(candidate);
+    const selected = view.selectedKeys.has(uniqueKey);
+    const repeat = seen.get(uniqueKey) ?? 0;
+    seen.set(uniqueKey, repeat + 1);
+    return (
+      <label key={`${uniqueKey}#${repeat}`} className={`cursor-pointer ${className(selected)}`} data-testid="contact-row">
+        <input type="checkbox" className={checkboxClassName} checked={selected} onChange={() => view.onToggle(uniqueKey)} aria-label={`Select ${name}`} />
+        {children({ candidate, name, birthday: month_day(candidate), selected, isDuplicate })}
+      </label>
+    );
+  });
+}
