@@ -19,6 +19,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.unstubAllGlobals();
   document.documentElement.removeAttribute('style');
   document.body.removeAttribute('style');
   window.history.replaceState(null, '', '/');
@@ -72,12 +73,16 @@ describe('PageRoot', () => {
     expect(document.body.style.backgroundColor).toBe('transparent');
   });
 
-  it('stores a claim token and opens the Friend Card tab', () => {
+  it('stores a claim token and opens the Friend Card tab, whose portal looks the token up', () => {
+    const fetch_mock = vi.fn<typeof fetch>(() => new Promise(() => {}));
+    vi.stubGlobal('fetch', fetch_mock);
     open_page('?token=tok-123');
     expect(sessionStorage.getItem('claim_token')).toBe('tok-123');
     expect(screen.getByTestId('portal-layout')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Friend Card' })).toHaveAttribute('aria-current', 'page');
     expect(screen.getByRole('main')).toHaveAttribute('data-tab', 'claim-portal');
+    expect(within(screen.getByRole('main')).getByRole('form', { name: 'Friend Card' })).toBeInTheDocument();
+    expect(fetch_mock).toHaveBeenCalledExactlyOnceWith('/api/claim/tok-123', { method: 'GET' });
   });
 
   it('stores the token out of sight when the stand-alone HUD is asked for too', () => {
@@ -98,7 +103,8 @@ describe('PageRoot', () => {
 
   it('shows the brand, the sync chip and the footer in the portal layout', () => {
     open_page('?token=t');
-    expect(screen.getAllByText('Quorvant')).toHaveLength(2);
+    expect(within(screen.getByRole('banner')).getByText('Quorvant')).toBeInTheDocument();
+    expect(within(screen.getByRole('contentinfo')).getByText('Quorvant')).toBeInTheDocument();
     expect(screen.getByText('Companion')).toBeInTheDocument();
     expect(screen.getByText('Ephemeral Friends Timezone & Birthday HUD')).toBeInTheDocument();
     expect(screen.getByText('Connecting...')).toBeInTheDocument();

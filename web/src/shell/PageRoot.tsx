@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { FriendCardPortal } from '../claim/FriendCardPortal';
 import { SquadDirectory } from '../directory/SquadDirectory';
 import { DemoContactsSheet } from '../contacts/DemoContactsSheet';
 import { HudPanel } from '../hud/HudPanel';
@@ -117,6 +118,7 @@ export function PageRoot() {
           <main className="flex-1 px-4 sm:px-6 lg:px-8 py-6" data-tab={tab}>
             {/* The claim portal, roster import and squad directory mount here, one per tab; a new tab starts a new boundary. */}
             <ViewBoundary key={tab} view={tab}>
+              {tab === 'claim-portal' && <FriendCardPortal brandName={BRAND_NAME} initialToken={query.claimToken} />}
               {tab === 'friends' && <SquadDirectory userId={DEMO_USER_ID} />}
               {tab === 'csv-import' && <RosterImportView userId={DEMO_USER_ID} />}
             </ViewBoundary>

@@ -1,0 +1,367 @@
+import { act, configure, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fetch_claim, submit_claim } from '../net/rest_client';
+import { normalise_blanks } from '../test/text';
+import { FriendCardPortal, WITHDRAW_ALERT } from './FriendCardPortal';
+
+vi.mock('../net/rest_client', () => ({ fetch_claim: vi.fn(), submit_claim: vi.fn() }));
+
+// Weighing every element's visibility makes each role query slow in jsdom; both faces stay in the
+// document anyway, and which one is out of reach is checked on the faces themselves.
+configure({ defaultHidden: true });
+
+const fetch_claim_mock = vi.mocked(fetch_claim);
+const submit_claim_mock = vi.mocked(submit_claim);
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+/** Lets pending promise callbacks and the renders they cause run. */
+async function settle() {
+  await act(async () => {});
+}
+
+const resolved = Intl.DateTimeFormat.prototype.resolvedOptions;
+
+function platform_zone(zone: string) {
+  vi.spyOn(Intl.DateTimeFormat.prototype, 'resolvedOptions').mockImplementation(function (this: Intl.DateTimeFormat) {
+    return { ...resolved.call(this), timeZone: zone };
+  });
+}
+
+function card() {
+  return screen.getByTestId('claim-card');
+}
+
+function submit_button() {
+  return within(screen.getByRole('form', { name: 'Friend Card' })).getByRole('button', { name: /Save My Card|Saving|sharing/ });
+}
+
+function select(name: string | RegExp, value: string) {
+  fireEvent.change(screen.getByRole('combobox', { name }), { target: { value } });
+}
+
+async function submit_and_settle() {
+  fireEvent.click(submit_button());
+  await settle();
+}
+
+function set_clipboard(clipboard: unknown) {
+  Object.defineProperty(navigator, 'clipboard', { value: clipboard, configurable: true });
+}
+
+beforeEach(() => {
+  fetch_claim_mock.mockReset();
+  submit_claim_mock.mockReset();
+  submit_claim_mock.mockResolvedValue({ ok: true });
+  platform_zone('Asia/Tokyo');
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  Reflect.deleteProperty(navigator, 'clipboard');
+});
+
+describe('FriendCardPortal: lookup and preset', () => {
+  it('looks the invitation up and shows its names on both faces', async () => {
+    fetch_claim_mock.mockResolvedValue({ inviterName: 'Lena', suggestedName: 'Mika' });
+    render(<FriendCardPortal initialToken="abc" />);
+    await settle();
+    expect(fetch_claim_mock).toHaveBeenCalledExactlyOnceWith('abc');
+    expect(screen.getByTestId('claim-friend-name')).toHaveTextContent('Mika');
+    expect(screen.getByText(/^Invited by/)).toHaveTextContent('Invited by Lena');
+    expect(submit_button()).toHaveTextContent("Save My Card to Lena's Companion");
+    expect(screen.getByTestId('claim-synced-sentence')).toHaveTextContent(/^Lena's companion is now synced/);
+  });
+
+  it('sends no lookup without a token, and claims as a manual claim', async () => {
+    render(<FriendCardPortal />);
+    await submit_and_settle();
+    expect(fetch_claim_mock).not.toHaveBeenCalled();
+    expect(submit_claim_mock).toHaveBeenCalledExactlyOnceWith('manual-claim', {
+      friendName: 'Aiko',
+      cityName: 'Tokyo',
+      birthMonth: 10,
+      birthDay: 10,
+    });
+  });
+
+  it('shows a failed lookup in the error box and keeps the form usable', async () => {
+    fetch_claim_mock.mockRejectedValue(new Error('Claim not found'));
+    render(<FriendCardPortal initialToken="gone" />);
+    await settle();
+    expect(screen.getByRole('alert')).toHaveTextContent('Claim not found');
+    expect(screen.getByText(/^Invited by/)).toHaveTextContent('Invited by Rowan');
+    expect(submit_button()).toBeEnabled();
+  });
+
+  it('presets a city outside the list and shows it as the chosen option', async () => {
+    platform_zone('America/New_York');
+    render(<FriendCardPortal />);
+    const city = screen.getByRole('combobox', { name: 'Your Home City' }) as HTMLSelectElement;
+    expect(city.value).toBe('New york');
+    expect(city.selectedOptions[0]).toHaveTextContent('New york');
+    expect(screen.getByText('IANA: America/New_York')).toBeInTheDocument();
+    await submit_and_settle();
+    expect(submit_claim_mock.mock.calls[0][1]).toMatchObject({ cityName: 'New york' });
+  });
+
+  it('presets a listed city as the list entry itself', () => {
+    platform_zone('Europe/Berlin');
+    render(<FriendCardPortal />);
+    const city = screen.getByRole('combobox', { name: 'Your Home City' }) as HTMLSelectElement;
+    expect(city.selectedOptions[0]).toHaveTextContent('Berlin, Germany (CET · +2h)');
+    expect(city.options).toHaveLength(12);
+  });
+});
+
+describe('FriendCardPortal: submission', () => {
+  it('flips to the saved face when the claim is taken, with the current values', async () => {
+    fetch_claim_mock.mockResolvedValue({});
+    render(<FriendCardPortal initialToken="abc" />);
+    select('Your Home City', 'Seoul');
+    select('Birth month', '3');
+    select('Birth day', '5');
+    await submit_and_settle();
+    expect(submit_claim_mock).toHaveBeenCalledExactlyOnceWith('abc', {
+      friendName: 'Aiko',
+      cityName: 'Seoul',
+      birthMonth: 3,
+      birthDay: 5,
+    });
+    expect(card()).toHaveClass('card-flipped');
+    expect(screen.getByTestId('claim-back')).not.toHaveAttribute('inert');
+    expect(screen.getByTestId('claim-back')).toContainElement(screen.getByRole('heading', { name: 'Your Card is Saved! 🎉' }));
+    expect(screen.getByRole('textbox', { name: 'Your Reusable Card Link' })).toHaveValue('https://quorvant.app/c/aiko');
+  });
+
+  it('tells of a failed claim and keeps every value on the front face', async () => {
+    submit_claim_mock.mockRejectedValue(new Error('Failed to submit claim'));
+    render(<FriendCardPortal />);
+    select('Your Home City', 'Sydney');
+    select('Birth month', '2');
+    select('Birth day', '29');
+    await submit_and_settle();
+    expect(card()).not.toHaveClass('card-flipped');
+    expect(screen.getByRole('alert')).toHaveTextContent('Failed to submit claim');
+    expect(screen.getByRole('combobox', { name: 'Your Home City' })).toHaveValue('Sydney');
+    expect(screen.getByRole('combobox', { name: 'Birth month' })).toHaveValue('2');
+    expect(screen.getByRole('combobox', { name: 'Birth day' })).toHaveValue('29');
+    expect(submit_button()).toBeEnabled();
+  });
+
+  it('runs one submission at a time and hides the earlier error while it runs', async () => {
+    fetch_claim_mock.mockRejectedValue(new Error('Claim not found'));
+    const pending = deferred<unknown>();
+    submit_claim_mock.mockReturnValue(pending.promise);
+    render(<FriendCardPortal initialToken="t" />);
+    await settle();
+    fireEvent.click(submit_button());
+    expect(submit_button()).toBeDisabled();
+    expect(submit_button()).toHaveTextContent('Encrypting & Saving...');
+    expect(screen.queryByRole('alert')).toBeNull();
+    fireEvent.click(submit_button());
+    fireEvent.submit(screen.getByRole('form', { name: 'Friend Card' }));
+    expect(submit_claim_mock).toHaveBeenCalledOnce();
+    await act(async () => pending.resolve({ ok: true }));
+    expect(card()).toHaveClass('card-flipped');
+  });
+
+  it('shares nothing while the consent to share is off', async () => {
+    render(<FriendCardPortal />);
+    const consent = screen.getByRole('checkbox', { name: /^Share city & birthday with Rowan/ });
+    fireEvent.click(consent);
+    expect(submit_button()).toBeDisabled();
+    expect(submit_button()).toHaveTextContent('Allow sharing with Rowan to save');
+    fireEvent.submit(screen.getByRole('form', { name: 'Friend Card' }));
+    await settle();
+    expect(submit_claim_mock).not.toHaveBeenCalled();
+
+    // The other two choices are not consent to anything the claim sends.
+    fireEvent.click(consent);
+    fireEvent.click(screen.getByRole('checkbox', { name: /^Allow birthday announcement/ }));
+    fireEvent.click(screen.getByRole('checkbox', { name: /^Publish timezone to Discord/ }));
+    await submit_and_settle();
+    expect(submit_claim_mock).toHaveBeenCalledOnce();
+  });
+
+  it('offers only the days of the chosen month', async () => {
+    render(<FriendCardPortal />);
+    select('Birth day', '31');
+    select('Birth month', '2');
+    const day = screen.getByRole('combobox', { name: 'Birth day' }) as HTMLSelectElement;
+    expect(day.options).toHaveLength(29);
+    expect(day).toHaveValue('29');
+    await submit_and_settle();
+    expect(submit_claim_mock.mock.calls[0][1]).toMatchObject({ birthMonth: 2, birthDay: 29 });
+  });
+
+  it('Edit Details returns to the form, and the next claim carries the new values', async () => {
+    render(<FriendCardPortal />);
+    await submit_and_settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Edit Details' }));
+    expect(card()).not.toHaveClass('card-flipped');
+    select('Your Home City', 'Paris');
+    select('Birth month', '12');
+    await submit_and_settle();
+    expect(submit_claim_mock).toHaveBeenCalledTimes(2);
+    expect(submit_claim_mock.mock.calls[1]).toEqual([
+      'manual-claim',
+      { friendName: 'Aiko', cityName: 'Paris', birthMonth: 12, birthDay: 10 },
+    ]);
+    expect(card()).toHaveClass('card-flipped');
+  });
+
+  it('Withdraw Card alerts, sends nothing and keeps the values', async () => {
+    const alert = vi.fn();
+    vi.stubGlobal('alert', alert);
+    render(<FriendCardPortal />);
+    select('Your Home City', 'London');
+    await submit_and_settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Withdraw Card' }));
+    expect(alert).toHaveBeenCalledExactlyOnceWith(WITHDRAW_ALERT);
+    expect(card()).not.toHaveClass('card-flipped');
+    expect(screen.getByRole('combobox', { name: 'Your Home City' })).toHaveValue('London');
+    expect(submit_claim_mock).toHaveBeenCalledOnce();
+    expect(fetch_claim_mock).not.toHaveBeenCalled();
+  });
+
+  it('keeps the hidden face out of reach', async () => {
+    render(<FriendCardPortal />);
+    const front = screen.getByTestId('claim-front');
+    const back = screen.getByTestId('claim-back');
+    expect(back).toHaveAttribute('inert');
+    expect(back).toHaveAttribute('aria-hidden', 'true');
+    expect(front).not.toHaveAttribute('inert');
+    await submit_and_settle();
+    expect(front).toHaveAttribute('inert');
+    expect(front).toHaveAttribute('aria-hidden', 'true');
+    expect(back).not.toHaveAttribute('inert');
+  });
+});
+
+describe('FriendCardPortal: copy', () => {
+  async function flipped_portal() {
+    vi.useFakeTimers();
+    render(<FriendCardPortal />);
+    await submit_and_settle();
+    return () => screen.getByRole('button', { name: /^Cop/ });
+  }
+
+  it('reports "Copied!" from the first press until 2,500 ms after it', async () => {
+    const writeText = vi.fn().mockResolvedValue(undefined);
+    set_clipboard({ writeText });
+    const copy_button = await flipped_portal();
+    fireEvent.click(copy_button());
+    await settle();
+    expect(copy_button()).toHaveTextContent('Copied!');
+    act(() => vi.advanceTimersByTime(2_000));
+    fireEvent.click(copy_button());
+    await settle();
+    act(() => vi.advanceTimersByTime(499));
+    expect(copy_button()).toHaveTextContent('Copied!');
+    act(() => vi.advanceTimersByTime(1));
+    expect(copy_button()).toHaveTextContent('Copy');
+    expect(writeText).toHaveBeenCalledTimes(2);
+    expect(writeText).toHaveBeenLastCalledWith('https://quorvant.app/c/aiko');
+  });
+
+  it.each([
+    ['a refused write', { writeText: vi.fn().mockRejectedValue(new DOMException('denied', 'NotAllowedError')) }],
+    ['no clipboard', undefined],
+  ])('with %s says the link was not copied', async (_case, clipboard) => {
+    set_clipboard(clipboard);
+    const copy_button = await flipped_portal();
+    fireEvent.click(copy_button());
+    await settle();
+    expect(copy_button()).toHaveTextContent('Copy blocked');
+    act(() => vi.advanceTimersByTime(2_500));
+    expect(copy_button()).toHaveTextContent('Copy');
+  });
+});
+
+describe('FriendCardPortal: live preview', () => {
+  it('moves the local time and state across a minute boundary without input', () => {
+    vi.useFakeTimers();
+    // 20:59:59.5 in Tokyo: the evening begins half a second later.
+    vi.setSystemTime(Date.UTC(2026, 2, 10, 11, 59, 59, 500));
+    render(<FriendCardPortal />);
+    const preview = screen.getByTestId('claim-preview');
+    expect(normalise_blanks(screen.getByTestId('claim-local-time').textContent)).toBe('08:59 PM');
+    expect(preview).toHaveTextContent('Daytime (Awake)');
+    act(() => vi.advanceTimersByTime(1_000));
+    expect(normalise_blanks(screen.getByTestId('claim-local-time').textContent)).toBe('09:00 PM');
+    expect(preview).toHaveTextContent('🌇');
+    expect(preview).toHaveTextContent('Evening Wind-Down');
+    expect(screen.getByTestId('claim-local-time')).toHaveStyle({ color: '#F97316' });
+  });
+
+  it('resolves an unknown city text to UTC in the preview', () => {
+    platform_zone('Asia/Kolkata');
+    render(<FriendCardPortal />);
+    expect(screen.getByTestId('claim-preview')).toHaveTextContent('Kolkata');
+    expect(screen.getByText('IANA: UTC')).toBeInTheDocument();
+  });
+});
+
+describe('FriendCardPortal: dialogs', () => {
+  it.each([
+    ['About', 'About Quorvant', 'Close'],
+    ['About Quorvant', 'About Quorvant', 'Close dialog'],
+    ['Privacy', 'Minimal Cloud Ledger & Privacy', 'Close dialog'],
+    ['Zero-Cloud Privacy Policy', 'Minimal Cloud Ledger & Privacy', 'Close'],
+  ])('%s opens "%s", which only its %s control closes', (opener, title, closer) => {
+    render(<FriendCardPortal />);
+    fireEvent.click(screen.getByRole('button', { name: opener }));
+    const dialog = screen.getByRole('dialog', { name: title });
+    fireEvent.click(dialog.parentElement as HTMLElement);
+    fireEvent.keyDown(dialog, { key: 'Escape' });
+    expect(screen.getByRole('dialog', { name: title })).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole('button', { name: closer }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('tells the About story with the brand name', () => {
+    render(<FriendCardPortal brandName="Nimbus" />);
+    fireEvent.click(screen.getByRole('button', { name: 'About' }));
+    const dialog = screen.getByRole('dialog', { name: 'About Nimbus' });
+    expect(dialog).toHaveTextContent(
+      'Nimbus is an ambient, local-first companion built for cross-border friend circles, gaming squads, and creative teams.',
+    );
+    expect(dialog).toHaveTextContent('The Pure Ephemeral ("Ghost HUD") Model');
+    expect(dialog).toHaveTextContent(
+      'Nimbus is 100% free with zero ads. Optional voluntary cosmetic passes directly fuel independent development:',
+    );
+    expect(dialog).toHaveTextContent('Coffee Tip$2.99One-time tipAnnual Backer$4.9912-month passFounding Patron$9.99Lifetime pass');
+    expect(dialog).toHaveTextContent('not affiliated with or endorsed by Discord');
+  });
+
+  it('lays the privacy ledger out as a table', () => {
+    render(<FriendCardPortal />);
+    fireEvent.click(screen.getByRole('button', { name: 'Privacy' }));
+    const dialog = screen.getByRole('dialog', { name: 'Minimal Cloud Ledger & Privacy' });
+    const rows = within(dialog)
+      .getAllByRole('row')
+      .map((row) => Array.from(row.querySelectorAll('th, td'), (cell) => cell.textContent));
+    expect(rows).toEqual([
+      ['Data Item', 'Storage Location', 'Retention'],
+      ['Friend Lists & Notes', 'User Devices Only', 'Permanent local'],
+      ['Encrypted Card Drop', 'Encrypted Ciphertext', 'Max 72 hours (purged on delivery)'],
+      ['Self-Published City/TZ', 'Cloud Routing Registry', 'Until /forget or withdrawal'],
+    ]);
+    expect(dialog).toHaveTextContent(
+      'We adhere strictly to our Zero Backend PII and Zero Relationship Data in the Cloud standard:',
+    );
+    expect(dialog).toHaveTextContent(
+      'You can withdraw your Friend Card at any time using /forget in Discord or tapping Withdraw on your card.',
+    );
+  });
+});

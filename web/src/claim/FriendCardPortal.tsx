@@ -1,0 +1,154 @@
+import { type FormEvent, useEffect, useRef, useState } from 'react';
+import { fetch_claim, submit_claim } from '../net/rest_client';
+import { circadian_info, format_local_time, resolve_time_zone } from '../time/friend_time';
+import {
+  DEMO_FRIEND_NAME,
+  DEMO_INVITER_NAME,
+  type InvitationNames,
+  build_friend_card_claim,
+  card_link,
+  claim_token_or_manual,
+  failure_message,
+  fit_day_to_month,
+  names_from_lookup,
+  preset_city,
+  read_platform_zone,
+} from './claim_form';
+import { ClaimCardBack } from './ClaimCardBack';
+import { ClaimCardFront, type ClaimPreview, type SharingChoices } from './ClaimCardFront';
+import { AboutDialog, PrivacyDialog } from './PortalDialogs';
+import { useTickingClock } from './useTickingClock';
+
+export interface FriendCardPortalProps {
+  initialToken?: string;
+  brandName?: string;
+}
+
+const PREVIEW_PERIOD_MS = 1_000;
+
+export const WITHDRAW_ALERT = 'Your Friend Card has been revoked and removed from all friend vaults.';
+
+function show_alert(message: string): void {
+  if (typeof window !== 'undefined' && typeof window.alert === 'function') window.alert(message);
+}
+
+export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: FriendCardPortalProps) {
+  const [token] = useState(initialToken ?? '');
+  const [names, setNames] = useState<InvitationNames>({ inviterName: DEMO_INVITER_NAME, friendName: DEMO_FRIEND_NAME });
+  const [city, setCity] = useState(() => preset_city(read_platform_zone()));
+  const [birthMonth, setBirthMonth] = useState(10);
+  const [birthDay, setBirthDay] = useState(10);
+  const [sharing, setSharing] = useState<SharingChoices>({
+    shareWithInviter: true,
+    allowAnnouncement: true,
+    publishTimeZone: true,
+  });
+  const [flipped, setFlipped] = useState(false);
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const [privacyOpen, setPrivacyOpen] = useState(false);
+  const [submitting, setSubmitting] = useState(false);
+  const [errorText, setErrorText] = useState<string | null>(null);
+  const now = useTickingClock(PREVIEW_PERIOD_MS);
+
+  // Answers that arrive after the portal was left must change nothing.
+  const mounted = useRef(false);
+  // Two presses within one frame would both see the button enabled.
+  const submittingNow = useRef(false);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    if (token === '') return;
+    let live = true;
+    fetch_claim(token).then(
+      (answer) => {
+        if (live) setNames((current) => names_from_lookup(answer, current));
+      },
+      (reason: unknown) => {
+        if (live) setErrorText(failure_message(reason));
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [token]);
+
+  const zone = resolve_time_zone(city);
+  const preview: ClaimPreview = {
+    zone,
+    circadian: circadian_info(zone, now),
+    localTime: format_local_time(zone, now),
+  };
+
+  async function submit(event: FormEvent<HTMLFormElement>) {
+    event.preventDefault();
+    if (city === '' || !sharing.shareWithInviter || submittingNow.current) return;
+    submittingNow.current = true;
+    setSubmitting(true);
+    setErrorText(null);
+    try {
+      await submit_claim(claim_token_or_manual(token), build_friend_card_claim(names.friendName, city, birthMonth, birthDay));
+      if (mounted.current) setFlipped(true);
+    } catch (reason) {
+      // The card only claims to be saved when the server took it.
+      if (mounted.current) setErrorText(failure_message(reason));
+    } finally {
+      submittingNow.current = false;
+      if (mounted.current) setSubmitting(false);
+    }
+  }
+
+  function withdraw() {
+    show_alert(WITHDRAW_ALERT);
+    setFlipped(false);
+  }
+
+  return (
+    <div className="max-w-md mx-auto py-4 sm:py-8 px-4 relative">
+      {/* The perspective sits below the dialogs: it would otherwise pin their fixed overlays to this column. */}
+      <div className="card-perspective">
+        <div className={`card-flipper relative w-full${flipped ? ' card-flipped' : ''}`} data-testid="claim-card">
+          <ClaimCardFront
+            brandName={brandName}
+            hidden={flipped}
+            inviterName={names.inviterName}
+            friendName={names.friendName}
+            city={city}
+            birthMonth={birthMonth}
+            birthDay={birthDay}
+            sharing={sharing}
+            preview={preview}
+            submitting={submitting}
+            errorText={errorText}
+            onCityChange={setCity}
+            onMonthChange={(month) => {
+              setBirthMonth(month);
+              setBirthDay((day) => fit_day_to_month(day, month));
+            }}
+            onDayChange={setBirthDay}
+            onSharingChange={(choice, on) => setSharing((current) => ({ ...current, [choice]: on }))}
+            onSubmit={(event) => void submit(event)}
+            onOpenAbout={() => setAboutOpen(true)}
+            onOpenPrivacy={() => setPrivacyOpen(true)}
+          />
+          <ClaimCardBack
+            brandName={brandName}
+            hidden={!flipped}
+            inviterName={names.inviterName}
+            city={city}
+            cardLink={card_link(names.friendName)}
+            preview={preview}
+            onEdit={() => setFlipped(false)}
+            onWithdraw={withdraw}
+          />
+        </div>
+      </div>
+      {aboutOpen && <AboutDialog brandName={brandName} onClose={() => setAboutOpen(false)} />}
+      {privacyOpen && <PrivacyDialog onClose={() => setPrivacyOpen(false)} />}
+    </div>
+  );
+}
