@@ -88,15 +88,15 @@ export function ClaimCardFront(props: ClaimCardFrontProps) {
         style={{ backgroundColor: circadian.ringColorHex }}
       />
 
-      <div className="relative flex items-center justify-between mb-5">
+      <div className="relative flex flex-wrap items-center justify-between gap-x-3 gap-y-2 mb-5">
         <div className="flex items-center space-x-2">
           <span className="w-2 h-2 rounded-full bg-emerald-400 animate-pulse" />
           <span className="font-bold text-white">{brandName}</span>
-          <span className="px-2 py-0.5 text-[10px] font-semibold bg-brand-gold/15 text-amber-300 border border-brand-gold/30 rounded-full">
+          <span className="px-2 py-0.5 whitespace-nowrap text-[10px] font-semibold bg-brand-gold/15 text-amber-300 border border-brand-gold/30 rounded-full">
             Friend Card
           </span>
         </div>
-        <div className="flex items-center space-x-3 text-xs text-slate-400">
+        <div className="ml-auto flex items-center space-x-3 text-xs text-slate-400">
           <button type="button" onClick={props.onOpenAbout} className="flex items-center space-x-1 hover:text-white transition-colors">
             <Info className="w-3.5 h-3.5" aria-hidden="true" />
             <span>About</span>
@@ -114,10 +114,10 @@ export function ClaimCardFront(props: ClaimCardFrontProps) {
             <ClaimAvatar src={DEMO_AVATAR_URL} name={friendName} ringColorHex={circadian.ringColorHex} />
             <div className="min-w-0">
               <div className="flex items-baseline space-x-2 min-w-0">
-                <span className="font-bold text-white truncate" data-testid="claim-friend-name">
+                <span className="font-bold text-white shrink-0 max-w-full truncate" data-testid="claim-friend-name">
                   {friendName}
                 </span>
-                <span className="font-mono text-[11px] text-slate-400 truncate">{DEMO_HANDLE}</span>
+                <span className="font-mono text-[11px] text-slate-400 min-w-0 truncate">{DEMO_HANDLE}</span>
               </div>
               <div className="text-xs text-slate-400 truncate">
                 Invited by <strong className="font-bold text-slate-200">{inviterName}</strong>

@@ -1,0 +1,133 @@
+// The Friend Card portal in Debian's Chromium against the loopback server's claim routes.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { open_browser, RESULTS_DIR } from './support/browser.mjs';
+import { DIST_DIR, start_test_server, wait_until } from './support/test_server.mjs';
+
+const VIEWPORTS = [
+  ['desktop', { width: 1280, height: 800 }],
+  ['phone', { width: 390, height: 844 }],
+];
+
+describe('Friend Card portal in Chromium', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    assert.ok(existsSync(join(DIST_DIR, 'index.html')), 'dist is missing: run `npm run build` first');
+    server = await start_test_server();
+    browser = await open_browser(server.origin, { viewport: VIEWPORTS[0][1] });
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  function claim_requests(token) {
+    return server.requests.filter((request) => request.path === `/api/claim/${token}`);
+  }
+
+  async function open_portal(token, viewport) {
+    const page = await browser.new_page();
+    await page.setViewportSize(viewport);
+    await page.goto(`${server.origin}/?token=${token}`);
+    await page.getByRole('form', { name: 'Friend Card' }).waitFor();
+    return page;
+  }
+
+  /** Resolves once the card's turn has finished, so a screenshot shows a face, not a slant. */
+  function card_at_rest(page) {
+    return page.getByTestId('claim-card').evaluate((card) => Promise.all(card.getAnimations().map((a) => a.finished)));
+  }
+
+  /** A full-page shot taken while scrolled would paint the sticky header mid-page. */
+  async function screenshot_page(page, file) {
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: join(RESULTS_DIR, file), fullPage: true });
+  }
+
+  function submit_button(page) {
+    return page.getByRole('button', { name: /Save My Card to|Encrypting/ });
+  }
+
+  async function screenshot_dialog(page, opener, title, file) {
+    await page.getByRole('button', { name: opener, exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: title });
+    await dialog.waitFor();
+    await page.screenshot({ path: join(RESULTS_DIR, file) });
+    await dialog.getByRole('button', { name: 'Close', exact: true }).click();
+    await dialog.waitFor({ state: 'detached' });
+  }
+
+  for (const [size, viewport] of VIEWPORTS) {
+    it(`claims a card with a token and shows every face (${size})`, async () => {
+      const token = `abc-${size}`;
+      server.set_claim(token, { inviterName: 'Lena', suggestedName: 'Mika' });
+      const page = await open_portal(token, viewport);
+
+      await page.getByText('Invited by Lena').waitFor();
+      assert.equal(await page.getByTestId('claim-friend-name').innerText(), 'Mika');
+      assert.deepEqual(
+        claim_requests(token).map((request) => request.method),
+        ['GET'],
+      );
+      // The photo host is out of reach here: the initial stands in.
+      await page.getByTestId('claim-avatar-initial').waitFor();
+
+      await page.getByRole('combobox', { name: 'Your Home City' }).selectOption('Berlin');
+      await page.getByRole('combobox', { name: 'Birth day' }).selectOption('31');
+      await page.getByRole('combobox', { name: 'Birth month' }).selectOption('2');
+      assert.equal(await page.getByRole('combobox', { name: 'Birth day' }).inputValue(), '29');
+      await page.getByText('IANA: Europe/Berlin').waitFor();
+      await screenshot_page(page, `claim-front-${size}.png`);
+
+      await screenshot_dialog(page, 'About', 'About Quorvant', `claim-about-${size}.png`);
+      await screenshot_dialog(page, 'Privacy', 'Minimal Cloud Ledger & Privacy', `claim-privacy-${size}.png`);
+
+      await submit_button(page).click();
+      await page.getByRole('heading', { name: 'Your Card is Saved! 🎉' }).waitFor();
+      await wait_until(() => claim_requests(token).length === 2);
+      const post = claim_requests(token)[1];
+      assert.equal(post.method, 'POST');
+      assert.equal(post.headers['content-type'], 'application/json');
+      assert.equal(post.body, '{"friendName":"Mika","cityName":"Berlin","birthMonth":2,"birthDay":29}');
+
+      const link = page.getByRole('textbox', { name: 'Your Reusable Card Link' });
+      assert.equal(await link.inputValue(), 'https://quorvant.app/c/mika');
+      await page.getByRole('button', { name: 'Copy', exact: true }).click();
+      await page.getByRole('button', { name: 'Copied!' }).waitFor();
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'https://quorvant.app/c/mika');
+
+      await card_at_rest(page);
+      const sentence = await page.getByTestId('claim-synced-sentence').innerText();
+      assert.match(sentence, /^Lena's companion is now synced with your local time in Berlin \(\d\d:\d\d\s[AP]M .+\)\.$/);
+      await screenshot_page(page, `claim-saved-${size}.png`);
+
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  it('keeps the form and shows the server error when the claim fails', async () => {
+    server.force_status('POST', '/api/claim/broken', 500, { error: 'Claim store unavailable' });
+    const page = await open_portal('broken', VIEWPORTS[0][1]);
+    await page.getByRole('alert').waitFor();
+    assert.equal(await page.getByRole('alert').innerText(), 'Claim not found');
+
+    await page.getByRole('combobox', { name: 'Your Home City' }).selectOption('Seoul');
+    await submit_button(page).click();
+    await page.getByText('Claim store unavailable').waitFor();
+    assert.equal(await page.getByRole('alert').innerText(), 'Claim store unavailable');
+    assert.equal(await page.getByRole('combobox', { name: 'Your Home City' }).inputValue(), 'Seoul');
+    assert.equal(await page.getByTestId('claim-card').getAttribute('class').then((c) => c.includes('card-flipped')), false);
+    assert.ok(await submit_button(page).isEnabled());
+    await screenshot_page(page, 'claim-failed-desktop.png');
+
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
