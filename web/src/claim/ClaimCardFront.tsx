@@ -229,6 +229,7 @@ export function ClaimCardFront(props: ClaimCardFrontProps) {
 
         <button
           type="submit"
+          data-testid="claim-submit"
           disabled={props.submitting || !consented}
           className="w-full flex items-center justify-center space-x-2 px-4 py-3.5 rounded-2xl bg-brand-halverin text-white text-sm font-bold shadow-lg shadow-sky-500/25 border border-white/20 hover:brightness-110 transition-all disabled:opacity-60 disabled:cursor-not-allowed"
         >

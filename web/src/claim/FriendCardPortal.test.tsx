@@ -6,8 +6,9 @@ import { FriendCardPortal, WITHDRAW_ALERT } from './FriendCardPortal';
 
 vi.mock('../net/rest_client', () => ({ fetch_claim: vi.fn(), submit_claim: vi.fn() }));
 
-// Weighing every element's visibility makes each role query slow in jsdom; both faces stay in the
-// document anyway, and which one is out of reach is checked on the faces themselves.
+// Weighing every element's visibility, and naming every candidate, makes role queries slow in
+// jsdom; the queries below go by label and text instead. Both faces stay in the document anyway,
+// and which one is out of reach is checked on the faces themselves.
 configure({ defaultHidden: true });
 
 const fetch_claim_mock = vi.mocked(fetch_claim);
@@ -41,11 +42,23 @@ function card() {
 }
 
 function submit_button() {
-  return within(screen.getByRole('form', { name: 'Friend Card' })).getByRole('button', { name: /Save My Card|Saving|sharing/ });
+  return screen.getByTestId('claim-submit') as HTMLButtonElement;
 }
 
-function select(name: string | RegExp, value: string) {
-  fireEvent.change(screen.getByRole('combobox', { name }), { target: { value } });
+function claim_form() {
+  return submit_button().form as HTMLFormElement;
+}
+
+function button(text: string) {
+  return screen.getByText(text).closest('button') as HTMLButtonElement;
+}
+
+function field(label: string | RegExp) {
+  return screen.getByLabelText(label) as HTMLSelectElement;
+}
+
+function select(label: string, value: string) {
+  fireEvent.change(field(label), { target: { value } });
 }
 
 async function submit_and_settle() {
@@ -106,7 +119,7 @@ describe('FriendCardPortal: lookup and preset', () => {
   it('presets a city outside the list and shows it as the chosen option', async () => {
     platform_zone('America/New_York');
     render(<FriendCardPortal />);
-    const city = screen.getByRole('combobox', { name: 'Your Home City' }) as HTMLSelectElement;
+    const city = field('Your Home City');
     expect(city.value).toBe('New york');
     expect(city.selectedOptions[0]).toHaveTextContent('New york');
     expect(screen.getByText('IANA: America/New_York')).toBeInTheDocument();
@@ -117,7 +130,7 @@ describe('FriendCardPortal: lookup and preset', () => {
   it('presets a listed city as the list entry itself', () => {
     platform_zone('Europe/Berlin');
     render(<FriendCardPortal />);
-    const city = screen.getByRole('combobox', { name: 'Your Home City' }) as HTMLSelectElement;
+    const city = field('Your Home City');
     expect(city.selectedOptions[0]).toHaveTextContent('Berlin, Germany (CET · +2h)');
     expect(city.options).toHaveLength(12);
   });
@@ -139,8 +152,8 @@ describe('FriendCardPortal: submission', () => {
     });
     expect(card()).toHaveClass('card-flipped');
     expect(screen.getByTestId('claim-back')).not.toHaveAttribute('inert');
-    expect(screen.getByTestId('claim-back')).toContainElement(screen.getByRole('heading', { name: 'Your Card is Saved! 🎉' }));
-    expect(screen.getByRole('textbox', { name: 'Your Reusable Card Link' })).toHaveValue('https://quorvant.app/c/aiko');
+    expect(screen.getByTestId('claim-back')).toContainElement(screen.getByText('Your Card is Saved! 🎉'));
+    expect(field('Your Reusable Card Link')).toHaveValue('https://quorvant.app/c/aiko');
   });
 
   it('tells of a failed claim and keeps every value on the front face', async () => {
@@ -152,9 +165,9 @@ describe('FriendCardPortal: submission', () => {
     await submit_and_settle();
     expect(card()).not.toHaveClass('card-flipped');
     expect(screen.getByRole('alert')).toHaveTextContent('Failed to submit claim');
-    expect(screen.getByRole('combobox', { name: 'Your Home City' })).toHaveValue('Sydney');
-    expect(screen.getByRole('combobox', { name: 'Birth month' })).toHaveValue('2');
-    expect(screen.getByRole('combobox', { name: 'Birth day' })).toHaveValue('29');
+    expect(field('Your Home City')).toHaveValue('Sydney');
+    expect(field('Birth month')).toHaveValue('2');
+    expect(field('Birth day')).toHaveValue('29');
     expect(submit_button()).toBeEnabled();
   });
 
@@ -169,7 +182,7 @@ describe('FriendCardPortal: submission', () => {
     expect(submit_button()).toHaveTextContent('Encrypting & Saving...');
     expect(screen.queryByRole('alert')).toBeNull();
     fireEvent.click(submit_button());
-    fireEvent.submit(screen.getByRole('form', { name: 'Friend Card' }));
+    fireEvent.submit(claim_form());
     expect(submit_claim_mock).toHaveBeenCalledOnce();
     await act(async () => pending.resolve({ ok: true }));
     expect(card()).toHaveClass('card-flipped');
@@ -177,18 +190,18 @@ describe('FriendCardPortal: submission', () => {
 
   it('shares nothing while the consent to share is off', async () => {
     render(<FriendCardPortal />);
-    const consent = screen.getByRole('checkbox', { name: /^Share city & birthday with Rowan/ });
+    const consent = field(/^Share city & birthday with Rowan/);
     fireEvent.click(consent);
     expect(submit_button()).toBeDisabled();
     expect(submit_button()).toHaveTextContent('Allow sharing with Rowan to save');
-    fireEvent.submit(screen.getByRole('form', { name: 'Friend Card' }));
+    fireEvent.submit(claim_form());
     await settle();
     expect(submit_claim_mock).not.toHaveBeenCalled();
 
     // The other two choices are not consent to anything the claim sends.
     fireEvent.click(consent);
-    fireEvent.click(screen.getByRole('checkbox', { name: /^Allow birthday announcement/ }));
-    fireEvent.click(screen.getByRole('checkbox', { name: /^Publish timezone to Discord/ }));
+    fireEvent.click(field(/^Allow birthday announcement/));
+    fireEvent.click(field(/^Publish timezone to Discord/));
     await submit_and_settle();
     expect(submit_claim_mock).toHaveBeenCalledOnce();
   });
@@ -197,7 +210,7 @@ describe('FriendCardPortal: submission', () => {
     render(<FriendCardPortal />);
     select('Birth day', '31');
     select('Birth month', '2');
-    const day = screen.getByRole('combobox', { name: 'Birth day' }) as HTMLSelectElement;
+    const day = field('Birth day');
     expect(day.options).toHaveLength(29);
     expect(day).toHaveValue('29');
     await submit_and_settle();
@@ -207,7 +220,7 @@ describe('FriendCardPortal: submission', () => {
   it('Edit Details returns to the form, and the next claim carries the new values', async () => {
     render(<FriendCardPortal />);
     await submit_and_settle();
-    fireEvent.click(screen.getByRole('button', { name: 'Edit Details' }));
+    fireEvent.click(button('Edit Details'));
     expect(card()).not.toHaveClass('card-flipped');
     select('Your Home City', 'Paris');
     select('Birth month', '12');
@@ -226,10 +239,10 @@ describe('FriendCardPortal: submission', () => {
     render(<FriendCardPortal />);
     select('Your Home City', 'London');
     await submit_and_settle();
-    fireEvent.click(screen.getByRole('button', { name: 'Withdraw Card' }));
+    fireEvent.click(button('Withdraw Card'));
     expect(alert).toHaveBeenCalledExactlyOnceWith(WITHDRAW_ALERT);
     expect(card()).not.toHaveClass('card-flipped');
-    expect(screen.getByRole('combobox', { name: 'Your Home City' })).toHaveValue('London');
+    expect(field('Your Home City')).toHaveValue('London');
     expect(submit_claim_mock).toHaveBeenCalledOnce();
     expect(fetch_claim_mock).not.toHaveBeenCalled();
   });
@@ -253,7 +266,7 @@ describe('FriendCardPortal: copy', () => {
     vi.useFakeTimers();
     render(<FriendCardPortal />);
     await submit_and_settle();
-    return () => screen.getByRole('button', { name: /^Cop/ });
+    return () => screen.getByText(/^Cop/).closest('button') as HTMLButtonElement;
   }
 
   it('reports "Copied!" from the first press until 2,500 ms after it', async () => {
@@ -320,19 +333,21 @@ describe('FriendCardPortal: dialogs', () => {
     ['Zero-Cloud Privacy Policy', 'Minimal Cloud Ledger & Privacy', 'Close'],
   ])('%s opens "%s", which only its %s control closes', (opener, title, closer) => {
     render(<FriendCardPortal />);
-    fireEvent.click(screen.getByRole('button', { name: opener }));
-    const dialog = screen.getByRole('dialog', { name: title });
+    fireEvent.click(button(opener));
+    const dialog = screen.getByRole('dialog');
+    expect(dialog).toHaveAccessibleName(title);
     fireEvent.click(dialog.parentElement as HTMLElement);
     fireEvent.keyDown(dialog, { key: 'Escape' });
-    expect(screen.getByRole('dialog', { name: title })).toBeInTheDocument();
+    expect(screen.getByRole('dialog')).toBe(dialog);
     fireEvent.click(within(dialog).getByRole('button', { name: closer }));
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
   it('tells the About story with the brand name', () => {
     render(<FriendCardPortal brandName="Nimbus" />);
-    fireEvent.click(screen.getByRole('button', { name: 'About' }));
-    const dialog = screen.getByRole('dialog', { name: 'About Nimbus' });
+    fireEvent.click(button('About'));
+    const dialog = screen.getByRole('dialog');
+    expect(dialog).toHaveAccessibleName('About Nimbus');
     expect(dialog).toHaveTextContent(
       'Nimbus is an ambient, local-first companion built for cross-border friend circles, gaming squads, and creative teams.',
     );
@@ -346,8 +361,9 @@ describe('FriendCardPortal: dialogs', () => {
 
   it('lays the privacy ledger out as a table', () => {
     render(<FriendCardPortal />);
-    fireEvent.click(screen.getByRole('button', { name: 'Privacy' }));
-    const dialog = screen.getByRole('dialog', { name: 'Minimal Cloud Ledger & Privacy' });
+    fireEvent.click(button('Privacy'));
+    const dialog = screen.getByRole('dialog');
+    expect(dialog).toHaveAccessibleName('Minimal Cloud Ledger & Privacy');
     const rows = within(dialog)
       .getAllByRole('row')
       .map((row) => Array.from(row.querySelectorAll('th, td'), (cell) => cell.textContent));

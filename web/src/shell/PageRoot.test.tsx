@@ -6,6 +6,13 @@ import { reset_session_mirror } from '../lib/session_storage';
 import { FakeWebSocket } from '../test/fake_websocket';
 import { friend_view } from '../test/friends';
 
+// The portal's own behaviour is tested beside it; here only what the root hands it matters.
+vi.mock('../claim/FriendCardPortal', () => ({
+  FriendCardPortal: ({ brandName, initialToken }: { brandName?: string; initialToken?: string }) => (
+    <div data-testid="friend-card-portal" data-brand={brandName} data-token={initialToken} />
+  ),
+}));
+
 function open_page(search: string) {
   window.history.replaceState(null, '', `/${search}`);
   return render(<PageRoot />);
@@ -19,7 +26,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  vi.unstubAllGlobals();
   document.documentElement.removeAttribute('style');
   document.body.removeAttribute('style');
   window.history.replaceState(null, '', '/');
@@ -73,16 +79,15 @@ describe('PageRoot', () => {
     expect(document.body.style.backgroundColor).toBe('transparent');
   });
 
-  it('stores a claim token and opens the Friend Card tab, whose portal looks the token up', () => {
-    const fetch_mock = vi.fn<typeof fetch>(() => new Promise(() => {}));
-    vi.stubGlobal('fetch', fetch_mock);
+  it('stores a claim token and opens the Friend Card tab', () => {
     open_page('?token=tok-123');
     expect(sessionStorage.getItem('claim_token')).toBe('tok-123');
     expect(screen.getByTestId('portal-layout')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Friend Card' })).toHaveAttribute('aria-current', 'page');
     expect(screen.getByRole('main')).toHaveAttribute('data-tab', 'claim-portal');
-    expect(within(screen.getByRole('main')).getByRole('form', { name: 'Friend Card' })).toBeInTheDocument();
-    expect(fetch_mock).toHaveBeenCalledExactlyOnceWith('/api/claim/tok-123', { method: 'GET' });
+    const portal = within(screen.getByRole('main')).getByTestId('friend-card-portal');
+    expect(portal).toHaveAttribute('data-token', 'tok-123');
+    expect(portal).toHaveAttribute('data-brand', 'Quorvant');
   });
 
   it('stores the token out of sight when the stand-alone HUD is asked for too', () => {
@@ -103,8 +108,7 @@ describe('PageRoot', () => {
 
   it('shows the brand, the sync chip and the footer in the portal layout', () => {
     open_page('?token=t');
-    expect(within(screen.getByRole('banner')).getByText('Quorvant')).toBeInTheDocument();
-    expect(within(screen.getByRole('contentinfo')).getByText('Quorvant')).toBeInTheDocument();
+    expect(screen.getAllByText('Quorvant')).toHaveLength(2);
     expect(screen.getByText('Companion')).toBeInTheDocument();
     expect(screen.getByText('Ephemeral Friends Timezone & Birthday HUD')).toBeInTheDocument();
     expect(screen.getByText('Connecting...')).toBeInTheDocument();
