@@ -38,9 +38,9 @@ function bus_frame(value: unknown) {
 }
 
 describe('PageRoot', () => {
-  it('without a query writes nothing and keeps the page background', () => {
-    const { container } = open_page('');
-    expect(container).toBeEmptyDOMElement();
+  it('without a query shows the chat simulation, writes nothing and keeps the page background', () => {
+    open_page('');
+    expect(screen.getByTestId('chat-simulation')).toBeInTheDocument();
     expect(sessionStorage.length).toBe(0);
     expect(document.body.style.backgroundColor).toBe('');
   });
@@ -104,6 +104,9 @@ describe('PageRoot', () => {
     expect(screen.getByRole('main')).toHaveAttribute('data-tab', 'csv-import');
     fireEvent.click(screen.getByRole('button', { name: 'Live Ghost HUD' }));
     expect(screen.queryByTestId('portal-layout')).toBeNull();
+    fireEvent.click(screen.getByTitle('Switch to Web Companion Portals'));
+    fireEvent.click(screen.getByText('Roster Import (CSV)'));
+    expect(screen.getByRole('main')).toHaveAttribute('data-tab', 'csv-import');
   });
 
   it('shows the brand, the sync chip and the footer in the portal layout', () => {

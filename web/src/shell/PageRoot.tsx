@@ -3,6 +3,7 @@ import { FriendCardPortal } from '../claim/FriendCardPortal';
 import { SquadDirectory } from '../directory/SquadDirectory';
 import { DemoContactsSheet } from '../contacts/DemoContactsSheet';
 import { HudPanel } from '../hud/HudPanel';
+import { ChatSimulationView } from '../simulation/ChatSimulationView';
 import type { ContextEvent } from '../net/context_event';
 import { subscribe_sync_bus } from '../net/sync_bus';
 import { DEMO_ACTIVE_FRIENDS, DEMO_USER_ID } from './demo_friends';
@@ -106,8 +107,11 @@ export function PageRoot() {
         </ViewBoundary>
       );
     case 'chat-simulation':
-      // The chat-client simulation mounts inside this boundary.
-      return <ViewBoundary view="chat-simulation">{null}</ViewBoundary>;
+      return (
+        <ViewBoundary view="chat-simulation">
+          <ChatSimulationView currentEvent={currentEvent} userId={DEMO_USER_ID} brandName={BRAND_NAME} onTabChange={setTab} />
+        </ViewBoundary>
+      );
     case 'portal':
       return (
         <div
