@@ -97,5 +97,43 @@ TEST(PageServing, TheBuiltPageRunsInTheEngine) {
     EXPECT_TRUE(rows["errors"].empty()) << rows.dump();
 }
 
+TEST(PageServing, ThePageWithNoBusToReachStaysFreeOfScriptErrors) {
+    // Nothing behind the origin speaks WebSocket, so the page's sync bus fails and retries on
+    // its own timer; watch the portal through one retry for anything thrown or left unhandled.
+    const json seen = host().eval(R"JS(
+        const frame = document.createElement('iframe');
+        frame.style.cssText = 'position:fixed;width:1100px;height:220px;opacity:0;pointer-events:none';
+        frame.src = '/index.html?token=no-bus';
+        document.body.appendChild(frame);
+        await new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
+        const page = frame.contentWindow;
+        const errors = [];
+        page.addEventListener('error', (e) => errors.push(String(e.message)));
+        page.addEventListener('unhandledrejection', (e) => errors.push(`unhandled: ${e.reason}`));
+        const attempts = [];
+        const Native = page.WebSocket;
+        page.WebSocket = class extends Native {
+          constructor(url) {
+            attempts.push(String(url));
+            super(url);
+          }
+        };
+        // The page may open its first socket before or after the wrapper is in place: a second
+        // counted attempt is a retry either way.
+        for (let i = 0; i < 480 && attempts.length < 2; i += 1) {
+          await new Promise((r) => setTimeout(r, 25));
+        }
+        const header = frame.contentDocument.querySelector('header');
+        const chip = header ? header.textContent : '';
+        frame.remove();
+        return { attempts, errors, chip };
+    )JS", std::chrono::seconds(20));
+    ASSERT_EQ(seen["attempts"].size(), 2u) << seen.dump();
+    EXPECT_EQ(seen["attempts"][0], "ws://localhost/ws") << seen.dump();
+    EXPECT_EQ(seen["attempts"][1], "ws://localhost/ws") << seen.dump();
+    EXPECT_TRUE(seen["errors"].empty()) << seen.dump();
+    EXPECT_NE(seen["chip"].get<std::string>().find("Connecting..."), std::string::npos) << seen.dump();
+}
+
 }  // namespace
 }  // namespace quorvant::testing
