@@ -139,7 +139,8 @@ std::string render(const std::vector<Asset>& assets, std::string_view script_has
     if (!assets.empty()) {
         out << "constexpr AssetEntry entries[] = {\n";
         for (std::size_t i = 0; i < assets.size(); ++i) {
-            out << "    {" << string_literal(assets[i].path) << ", stored_" << i << "},\n";
+            out << "    {" << string_literal(assets[i].path) << ", stored_" << i << ", " << assets[i].content.size()
+                << "},\n";
         }
         out << "};\n\n}  // namespace\n\n";
     }

@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <numeric>
 
@@ -23,14 +22,17 @@ std::vector<framework::CspHash> table_hashes(const AssetTable& table) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint8_t> stored) {
+std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint8_t> stored,
+                                                       std::size_t decoded_size) {
     std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
     if (!decoder) return std::nullopt;
 
-    std::vector<std::uint8_t> content;
-    content.reserve(stored.size());
-    std::array<std::uint8_t, window_size> window;
+    // The output window is the next 4,096 bytes of the buffer itself: with the decoded size
+    // known the buffer is allocated once and nothing is copied twice, which for a large entry
+    // costs more than the decoding.
+    std::vector<std::uint8_t> content(std::max(decoded_size, stored.size()));
+    std::size_t filled = 0;
     std::size_t consumed = 0;
     for (;;) {
         const std::size_t chunk = std::min(window_size, stored.size() - consumed);
@@ -38,15 +40,19 @@ std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint
         const std::uint8_t* next_in = stored.data() + consumed;
         BrotliDecoderResult result;
         do {
-            std::size_t available_out = window.size();
-            std::uint8_t* next_out = window.data();
+            if (filled == content.size()) content.resize(std::max(content.size() * 2, window_size));
+            std::size_t available_out = std::min(window_size, content.size() - filled);
+            std::uint8_t* next_out = content.data() + filled;
             result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
                                                    &next_out, nullptr);
-            content.insert(content.end(), window.data(), next_out);
+            filled = static_cast<std::size_t>(next_out - content.data());
         } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
         consumed += chunk - available_in;
 
-        if (result == BROTLI_DECODER_RESULT_SUCCESS) return content;
+        if (result == BROTLI_DECODER_RESULT_SUCCESS) {
+            content.resize(filled);
+            return content;
+        }
         if (result == BROTLI_DECODER_RESULT_ERROR) return std::nullopt;
         // Needs more input: a stream that stops here is truncated.
         if (consumed == stored.size()) return std::nullopt;
@@ -74,7 +80,7 @@ const AssetEntry* AssetBundle::lookup_asset_entry(std::string_view path) const n
 std::optional<std::vector<std::uint8_t>> AssetBundle::get_asset(std::string_view path) const {
     const AssetEntry* entry = lookup_asset_entry(path);
     if (entry == nullptr) return std::nullopt;
-    return decode_brotli(entry->stored);
+    return decode_brotli(entry->stored, entry->decoded_size);
 }
 
 std::vector<framework::StoredAsset> AssetBundle::list_assets() const {

@@ -44,7 +44,8 @@ private:
 AssetBundle make_embedded_asset_bundle();
 
 // The whole content of a Brotli stream, read in 4,096-byte windows; none when the stream is
-// damaged or ends early.
-std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint8_t> stored);
+// damaged or ends early. `decoded_size` only sizes the buffer: a wrong one costs time, not data.
+std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint8_t> stored,
+                                                       std::size_t decoded_size = 0);
 
 }  // namespace quorvant::context

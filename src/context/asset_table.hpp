@@ -1,6 +1,7 @@
 #pragma once
 // The static form of the embedded web files, as the build-time generator writes it.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -10,6 +11,7 @@ namespace quorvant::context {
 struct AssetEntry {
     std::string_view path;                 // absolute URL path, "/fonts/inter-latin.woff2"
     std::span<const std::uint8_t> stored;  // a raw Brotli stream
+    std::size_t decoded_size = 0;          // sizes a request's buffer once; 0 when not known
 };
 
 struct AssetTable {
