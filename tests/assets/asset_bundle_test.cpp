@@ -56,6 +56,18 @@ TEST(AssetBundle, DecodesStreamsLongerThanOneWindowOnEitherSide) {
     }
 }
 
+// The decoded size in the table only sizes the buffer: a table built from other files must
+// still serve whole content, never a cut or padded one.
+TEST(AssetBundle, AWrongDecodedSizeStillGivesTheWholeContent) {
+    const auto content = noise(70000);
+    const auto stored = brotli(content);
+    for (const std::size_t size : {std::size_t{1}, std::size_t{4096}, content.size() - 1, content.size(),
+                                   content.size() + 1, content.size() * 3}) {
+        const AssetEntry entries[] = {{"/file", stored, size}};
+        EXPECT_EQ(AssetBundle(entries, {}).get_asset("/file"), content) << "decoded size " << size;
+    }
+}
+
 TEST(AssetBundle, TruncatedOrDamagedStreamsGiveNone) {
     const auto content = noise(20000);
     const auto stored = brotli(content);
