@@ -60,6 +60,14 @@ std::vector<std::string> X11Probe::icon_sizes(unsigned long window) {
     return sizes;
 }
 
+unsigned long X11Probe::pixel(unsigned long window, int x, int y) {
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0;
+    const unsigned long value = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return value;
+}
+
 X11Probe::Shape X11Probe::shape(unsigned long window) {
     Shape shape{};
     XWindowAttributes attributes{};

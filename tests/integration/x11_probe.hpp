@@ -32,6 +32,9 @@ public:
     // True when `upper` is stacked above `lower` among the root's children.
     bool stacked_above(unsigned long upper, unsigned long lower);
 
+    // The window's own pixel at (x, y) as 0xAARRGGBB, read from the window, not the screen.
+    unsigned long pixel(unsigned long window, int x, int y);
+
     // Whether pointer events over the window reach it: false once its input shape is empty.
     bool takes_pointer_input(unsigned long window);
 
