@@ -70,19 +70,22 @@ void answer_error(framework::Responder& responder, const std::string& text) {
     responder.respond_err(nlohmann::json(text));
 }
 
-void answer(framework::Responder& responder, const std::expected<void, std::string>& result) {
+// A failed window message reaches the page as its display text, made here and nowhere else.
+void answer(framework::Responder& responder,
+            const std::expected<void, framework::Error>& result) {
     if (result) {
         responder.respond_ok("null");
     } else {
-        answer_error(responder, result.error());
+        answer_error(responder, result.error().display());
     }
 }
 
-void answer(framework::Responder& responder, const std::expected<bool, std::string>& result) {
+void answer(framework::Responder& responder,
+            const std::expected<bool, framework::Error>& result) {
     if (result) {
         responder.respond_ok(*result ? "true" : "false");
     } else {
-        answer_error(responder, result.error());
+        answer_error(responder, result.error().display());
     }
 }
 

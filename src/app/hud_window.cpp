@@ -7,28 +7,25 @@
 
 namespace quorvant::app {
 
-std::expected<void, std::string> show_hud(framework::AppHandle app) {
+std::expected<void, framework::Error> show_hud(framework::AppHandle app) {
     if (STREAMER_MODE.load()) {
         log_line("Streamer mode active: suppressing HUD show.");
         return {};
     }
     const auto hud = app.get_webview_window(HUD_WINDOW_LABEL);
     if (!hud) return {};
-    if (auto shown = hud->show(); !shown) return std::unexpected(shown.error().display());
+    if (auto shown = hud->show(); !shown) return shown;
     // The window is created topmost; re-asserting it keeps it above whatever rose meanwhile.
-    if (auto top = hud->set_always_on_top(true); !top)
-        return std::unexpected(top.error().display());
-    return {};
+    return hud->set_always_on_top(true);
 }
 
-std::expected<void, std::string> hide_hud(framework::AppHandle app) {
+std::expected<void, framework::Error> hide_hud(framework::AppHandle app) {
     const auto hud = app.get_webview_window(HUD_WINDOW_LABEL);
     if (!hud) return {};
-    if (auto hidden = hud->hide(); !hidden) return std::unexpected(hidden.error().display());
-    return {};
+    return hud->hide();
 }
 
-std::expected<bool, std::string> toggle_streamer_mode(framework::AppHandle app) {
+std::expected<bool, framework::Error> toggle_streamer_mode(framework::AppHandle app) {
     const bool was_on = STREAMER_MODE.load();
     const bool now_on = !was_on;
     // Stored first so that a failed hide still leaves the mode on; the next call can undo it.
@@ -40,10 +37,10 @@ std::expected<bool, std::string> toggle_streamer_mode(framework::AppHandle app) 
     return now_on;
 }
 
-std::expected<bool, std::string> toggle_click_through(framework::WebviewWindow window,
-                                                      bool ignore) {
+std::expected<bool, framework::Error> toggle_click_through(framework::WebviewWindow window,
+                                                           bool ignore) {
     if (auto set = window.set_ignore_cursor_events(ignore); !set)
-        return std::unexpected(set.error().display());
+        return std::unexpected(std::move(set.error()));
     log_line(ignore ? "Click-through overlay mode set to: true"
                     : "Click-through overlay mode set to: false");
     return ignore;

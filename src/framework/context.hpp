@@ -21,35 +21,38 @@ struct WindowRecord {
     bool create = true;
     std::string url = "index.html";  // an application page, no query
     std::optional<std::string> user_agent;
-    bool drag_drop_enabled = true;
     bool center = false;
     std::optional<double> x, y;
     double width = 800.0;
     double height = 600.0;
-    std::optional<double> min_width, min_height, max_width, max_height;
     bool resizable = true;
-    bool maximizable = true;
-    bool minimizable = true;
-    bool closable = true;
     std::string title = "";
-    bool fullscreen = false;
-    bool focus = true;
     bool focusable = true;
     bool transparent = false;
-    bool maximized = false;
     bool visible = true;
     bool decorations = true;
     bool always_on_bottom = false;
     bool always_on_top = false;
+    bool skip_taskbar = false;
+    std::optional<bool> devtools;
+    bool javascript_disabled = false;
+
+    // Carried for the record's other consumers, but acted on by no window backend here: the
+    // GTK backend says on its debug line which of these differ from their defaults.
+    bool drag_drop_enabled = true;
+    std::optional<double> min_width, min_height, max_width, max_height;
+    bool maximizable = true;
+    bool minimizable = true;
+    bool closable = true;
+    bool fullscreen = false;
+    bool focus = true;
+    bool maximized = false;
     bool visible_on_all_workspaces = false;
     bool content_protected = false;
-    bool skip_taskbar = false;
     bool shadow = true;
     bool incognito = false;
     bool zoom_hotkeys_enabled = false;
     bool use_https_scheme = false;
-    std::optional<bool> devtools;
-    bool javascript_disabled = false;
     std::string scroll_bar_style = "default";
     // Nothing: the window system or the framework chooses.
     std::optional<std::string> window_classname;

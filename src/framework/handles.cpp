@@ -14,10 +14,6 @@ Error send_failed() { return Error("runtime error: failed to send message to the
 
 }  // namespace
 
-std::string_view to_string(HandleError error) {
-    return error == HandleError::NotSupported ? "NotSupported" : "Unavailable";
-}
-
 AppHandle::AppHandle(std::shared_ptr<detail::AppState> state) : state_(std::move(state)) {}
 
 std::optional<WebviewWindow> AppHandle::get_webview_window(std::string_view label) const {
@@ -90,14 +86,14 @@ std::expected<void, Error> WebviewWindow::send(WindowMessage message) const {
     return {};
 }
 
-RawWindowHandleResult WebviewWindow::window_handle() const {
-    auto reply = std::make_shared<std::promise<RawWindowHandleResult>>();
+platform::NativeWindowResult WebviewWindow::window_handle() const {
+    auto reply = std::make_shared<std::promise<platform::NativeWindowResult>>();
     auto answer = reply->get_future();
-    auto sent = send(message::RawWindowHandle{[reply](RawWindowHandleResult result) {
+    auto sent = send(message::RawWindowHandle{[reply](platform::NativeWindowResult result) {
         reply->set_value(result);
     }});
     if (!sent || answer.wait_for(kHandleReplyTimeout) != std::future_status::ready)
-        return std::unexpected(HandleError::Unavailable);
+        return std::unexpected(platform::WindowHandleError::Unavailable);
     return answer.get();
 }
 

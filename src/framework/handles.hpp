@@ -74,8 +74,8 @@ public:
     }
 
     // Asks the loop for the native handle; an undeliverable message or a missing reply gives
-    // `HandleError::Unavailable`.
-    RawWindowHandleResult window_handle() const;
+    // `WindowHandleError::Unavailable`.
+    platform::NativeWindowResult window_handle() const;
 
     std::expected<void, Error> emit(std::string_view event, const nlohmann::json& payload) const;
 

@@ -67,7 +67,7 @@ void MemoryBackend::apply(const std::string& window_label, WindowMessage message
     if (it == windows_.end()) {
         lock.unlock();
         if (auto* ask = std::get_if<message::RawWindowHandle>(&message))
-            ask->reply(std::unexpected(HandleError::Unavailable));
+            ask->reply(std::unexpected(platform::WindowHandleError::Unavailable));
         return;
     }
     MemoryWindow& window = it->second;
@@ -85,7 +85,7 @@ void MemoryBackend::apply(const std::string& window_label, WindowMessage message
     lock.unlock();
     // A window without a native system has no handle to give.
     if (auto* ask = std::get_if<message::RawWindowHandle>(&message))
-        ask->reply(std::unexpected(HandleError::NotSupported));
+        ask->reply(std::unexpected(platform::WindowHandleError::NotSupported));
 }
 
 void MemoryBackend::deliver_answer(const std::string& webview_label, CallbackIds ids, bool ok,

@@ -2,26 +2,12 @@
 // Messages to the event loop for one window. On the loop thread they are carried out before
 // the send returns; from any other thread they are posted.
 
-#include <cstdint>
-#include <expected>
+#include "platform/window_handle.hpp"
+
 #include <functional>
-#include <memory>
-#include <string_view>
 #include <variant>
 
 namespace quorvant::framework {
-
-enum class HandleError { NotSupported, Unavailable };
-
-std::string_view to_string(HandleError error);
-
-struct RawWindowHandle {
-    enum class Platform { Win32, Xlib, Wayland };
-    Platform platform;
-    std::uintptr_t value;
-};
-
-using RawWindowHandleResult = std::expected<RawWindowHandle, HandleError>;
 
 namespace message {
 struct Show {};
@@ -34,7 +20,7 @@ struct SetIgnoreCursorEvents {
 };
 // Asks for the native handle; the loop answers through `reply` exactly once.
 struct RawWindowHandle {
-    std::function<void(RawWindowHandleResult)> reply;
+    std::function<void(platform::NativeWindowResult)> reply;
 };
 }  // namespace message
 

@@ -183,17 +183,17 @@ TEST(Handles, WindowMessagesRunOnTheLoopAndFailOnceItEnds) {
     ASSERT_TRUE(window->show());
     ASSERT_TRUE(window->set_ignore_cursor_events(true));
     // Posted from this thread: a handle request queued behind them sees them done.
-    EXPECT_EQ(window->window_handle().error(), HandleError::NotSupported);
+    EXPECT_EQ(window->window_handle().error(), platform::WindowHandleError::NotSupported);
     EXPECT_TRUE(running->backend->window("hud")->visible);
     EXPECT_TRUE(running->backend->window("hud")->ignore_cursor_events);
-    EXPECT_EQ(window->window_handle().error(), HandleError::NotSupported);
+    EXPECT_EQ(window->window_handle().error(), platform::WindowHandleError::NotSupported);
 
     running->handle->exit(0);
     running->loop.join();
     auto failed = window->hide();
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().display(), "runtime error: failed to send message to the webview");
-    EXPECT_EQ(window->window_handle().error(), HandleError::Unavailable);
+    EXPECT_EQ(window->window_handle().error(), platform::WindowHandleError::Unavailable);
 }
 
 TEST(Handles, EventsReachEveryNativeListenerWhileWindowsComeAndGo) {

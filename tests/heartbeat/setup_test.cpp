@@ -110,20 +110,5 @@ TEST(SetupHud, WithoutHudOnlyTheBootstrapLineThenTheLoopsStart) {
     EXPECT_TRUE(app.backend().window("main")->received.empty()) << "no handle was asked for";
 }
 
-TEST(SetupHud, MapsTheFrameworkHandleForTheEffects) {
-    using framework::HandleError;
-    using framework::RawWindowHandle;
-    const auto xlib = to_native_window(RawWindowHandle{RawWindowHandle::Platform::Xlib, 77});
-    ASSERT_TRUE(xlib);
-    EXPECT_EQ(xlib->system, platform::WindowSystem::Xlib);
-    EXPECT_EQ(xlib->value, 77u);
-    EXPECT_EQ(platform::debug_text(platform::apply_mica(xlib, std::nullopt).error()),
-              R"(UnsupportedPlatform("\"apply_mica()\" is only supported on Windows."))");
-    EXPECT_EQ(to_native_window(std::unexpected(HandleError::Unavailable)).error(),
-              platform::WindowHandleError::Unavailable);
-    EXPECT_EQ(to_native_window(std::unexpected(HandleError::NotSupported)).error(),
-              platform::WindowHandleError::NotSupported);
-}
-
 }  // namespace
 }  // namespace quorvant::app

@@ -122,5 +122,17 @@ TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
     EXPECT_EQ(out.find("Sentry"), std::string::npos);
 }
 
+TEST(Startup, WithDiagnosticsTheBackendNamesTheRecordFieldsItDoesNotActOn) {
+    const std::string shadow = "window 'hud': `shadow` is set but the GTK backend does not act on it";
+    const ChildRun quiet = run_host({{"SENTRY_DSN", ""}, {"QUORVANT_DEBUG", ""}}, 4s);
+    EXPECT_EQ(quiet.err.find(shadow), std::string::npos) << quiet.err;
+
+    const ChildRun run = run_host({{"SENTRY_DSN", ""}, {"QUORVANT_DEBUG", "1"}}, 4s);
+    // The window record asks for no shadow; every other field it sets, the backend applies.
+    EXPECT_NE(run.err.find(shadow + "\n"), std::string::npos) << run.err;
+    const std::string_view any_field = "` is set but the GTK backend does not act on it";
+    EXPECT_EQ(run.err.find(any_field), run.err.rfind(any_field)) << run.err;
+}
+
 }  // namespace
 }  // namespace quorvant::testing

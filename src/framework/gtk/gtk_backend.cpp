@@ -1,6 +1,7 @@
 #include "framework/gtk/gtk_backend.hpp"
 
 #include "framework/app.hpp"
+#include "platform/log.hpp"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace quorvant::framework::gtk {
 namespace {
@@ -91,13 +93,52 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
     return pixbuf;
 }
 
-RawWindowHandleResult native_handle(GtkWidget* window) {
+platform::NativeWindowResult native_handle(GtkWidget* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(window);
-    if (gdk_window == nullptr) return std::unexpected(HandleError::Unavailable);
+    if (gdk_window == nullptr) return std::unexpected(platform::WindowHandleError::Unavailable);
     if (GDK_IS_X11_WINDOW(gdk_window))
-        return RawWindowHandle{RawWindowHandle::Platform::Xlib,
-                               static_cast<std::uintptr_t>(gdk_x11_window_get_xid(gdk_window))};
-    return std::unexpected(HandleError::NotSupported);
+        return platform::NativeWindowHandle{
+            platform::WindowSystem::Xlib,
+            static_cast<std::uintptr_t>(gdk_x11_window_get_xid(gdk_window))};
+    return std::unexpected(platform::WindowHandleError::NotSupported);
+}
+
+// The record fields this backend does not act on, named when they differ from their defaults,
+// so a record that asks for one of them is never ignored without a word.
+void report_unapplied_fields(const WindowRecord& record) {
+    const WindowRecord defaults;
+    const std::pair<const char*, bool> fields[] = {
+        {"drag_drop_enabled", record.drag_drop_enabled != defaults.drag_drop_enabled},
+        {"min_width", record.min_width != defaults.min_width},
+        {"min_height", record.min_height != defaults.min_height},
+        {"max_width", record.max_width != defaults.max_width},
+        {"max_height", record.max_height != defaults.max_height},
+        {"maximizable", record.maximizable != defaults.maximizable},
+        {"minimizable", record.minimizable != defaults.minimizable},
+        {"closable", record.closable != defaults.closable},
+        {"fullscreen", record.fullscreen != defaults.fullscreen},
+        {"focus", record.focus != defaults.focus},
+        {"maximized", record.maximized != defaults.maximized},
+        {"visible_on_all_workspaces",
+         record.visible_on_all_workspaces != defaults.visible_on_all_workspaces},
+        {"content_protected", record.content_protected != defaults.content_protected},
+        {"shadow", record.shadow != defaults.shadow},
+        {"incognito", record.incognito != defaults.incognito},
+        {"zoom_hotkeys_enabled", record.zoom_hotkeys_enabled != defaults.zoom_hotkeys_enabled},
+        {"use_https_scheme", record.use_https_scheme != defaults.use_https_scheme},
+        {"scroll_bar_style", record.scroll_bar_style != defaults.scroll_bar_style},
+        {"window_classname", record.window_classname != defaults.window_classname},
+        {"theme", record.theme != defaults.theme},
+        {"parent", record.parent != defaults.parent},
+        {"proxy_url", record.proxy_url != defaults.proxy_url},
+        {"background_color", record.background_color != defaults.background_color},
+        {"data_directory", record.data_directory != defaults.data_directory},
+    };
+    for (const auto& [name, differs] : fields) {
+        if (differs)
+            platform::debug_line("window '" + record.label + "': `" + name +
+                                 "` is set but the GTK backend does not act on it");
+    }
 }
 
 }  // namespace
@@ -169,6 +210,7 @@ void GtkBackend::exit(int code) {
 
 std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
                                                      const std::vector<RgbaImage>& icons) {
+    report_unapplied_fields(record);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (window == nullptr) return std::unexpected(Error("failed to create the window"));
     GtkWindow* gtk_window = GTK_WINDOW(window);
@@ -253,7 +295,8 @@ void GtkBackend::apply(const std::string& window_label, WindowMessage message) {
     Window* window = find(window_label);
     if (auto* ask = std::get_if<message::RawWindowHandle>(&message)) {
         ask->reply(window ? native_handle(window->window)
-                          : RawWindowHandleResult(std::unexpected(HandleError::Unavailable)));
+                          : platform::NativeWindowResult(
+                                std::unexpected(platform::WindowHandleError::Unavailable)));
         return;
     }
     if (window == nullptr) return;

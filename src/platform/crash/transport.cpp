@@ -1,6 +1,7 @@
 #include "platform/crash/transport.hpp"
 
 #include "platform/crash/envelope.hpp"
+#include "platform/log.hpp"
 
 #include <curl/curl.h>
 #include <pthread.h>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -43,9 +43,7 @@ struct Transport::State {
 };
 
 void debug_line(bool enabled, const std::string& line) {
-    if (!enabled) return;
-    std::fprintf(stderr, "[quorvant-crash] %s\n", line.c_str());
-    std::fflush(stderr);
+    if (enabled) platform::write_stderr_line("[quorvant-crash] " + line);
 }
 
 namespace {

@@ -39,14 +39,6 @@ std::string_view to_string(EffectErrorKind kind) {
     return "UnsupportedPlatform";
 }
 
-std::string_view to_string(WindowHandleError error) {
-    switch (error) {
-    case WindowHandleError::NotSupported: return "NotSupported";
-    case WindowHandleError::Unavailable: return "Unavailable";
-    }
-    return "Unavailable";
-}
-
 std::string debug_text(const EffectError& error) {
     std::string out(to_string(error.kind));
     out += '(';

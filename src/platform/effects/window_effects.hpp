@@ -2,6 +2,8 @@
 // Translucent window backdrops: Mica, and Acrylic with an optional tint. They exist on Windows
 // only; every other window system gets `UnsupportedPlatform`.
 
+#include "platform/window_handle.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -18,18 +20,6 @@ struct Rgba {
     std::uint8_t alpha;
 };
 
-enum class WindowSystem { Win32, Xlib, Wayland };
-
-struct NativeWindowHandle {
-    WindowSystem system;
-    std::uintptr_t value;
-};
-
-// Why a window could not give its native handle.
-enum class WindowHandleError { NotSupported, Unavailable };
-
-using NativeWindowResult = std::expected<NativeWindowHandle, WindowHandleError>;
-
 enum class EffectErrorKind { UnsupportedPlatform, UnsupportedPlatformVersion, NotMainThread, NoWindowHandle };
 
 struct EffectError {
@@ -39,7 +29,6 @@ struct EffectError {
 };
 
 std::string_view to_string(EffectErrorKind kind);
-std::string_view to_string(WindowHandleError error);
 
 // The kind, then the detail in parentheses: a text quoted and escaped, a handle error bare,
 // e.g. UnsupportedPlatform("\"apply_mica()\" is only supported on Windows.") or
