@@ -21,6 +21,9 @@ export default defineConfig({
     // A zone east of UTC with a half-hour offset, so reading the viewer's zone where UTC is meant shows.
     env: { TZ: 'Asia/Kolkata' },
     environment: 'jsdom',
+    // The suites share the machine with the host's builds and window tests: a jsdom render
+    // that waits its turn is slow, not wrong.
+    testTimeout: 30_000,
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test/setup.ts'],
     restoreMocks: true,

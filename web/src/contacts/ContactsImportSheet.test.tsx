@@ -3,8 +3,6 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { build_contact_candidates } from './contact_candidates';
 import { ContactsImportSheet, type ContactsImportSheetProps } from './ContactsImportSheet';
 
-// Rendering a whole sheet in jsdom takes seconds when the machine is busy; a slow run is not a failure.
-const RENDER_BUDGET = { timeout: 30_000 };
 
 const candidates = build_contact_candidates([
   { id: 'c-ana', givenName: 'Ana', familyName: 'Silva', birthday: { month: 3, day: 5, year: 1990 }, city: 'Sao Paulo' },
@@ -31,7 +29,7 @@ afterEach(() => {
   window.history.replaceState(null, '', '/');
 });
 
-describe('ContactsImportSheet styles', RENDER_BUDGET, () => {
+describe('ContactsImportSheet styles', () => {
   it.each([
     [
       'ios',
@@ -125,7 +123,7 @@ describe('ContactsImportSheet styles', RENDER_BUDGET, () => {
   });
 });
 
-describe('ContactsImportSheet selection and import', RENDER_BUDGET, () => {
+describe('ContactsImportSheet selection and import', () => {
   it('hands over the selected candidates in list order, and stays open', () => {
     const { onImport } = open_sheet({ platform: 'web' });
     toggle('Bo Lee');

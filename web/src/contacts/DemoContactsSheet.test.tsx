@@ -2,10 +2,8 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { DemoContactsSheet } from './DemoContactsSheet';
 
-// Rendering a whole sheet in jsdom takes seconds when the machine is busy; a slow run is not a failure.
-const RENDER_BUDGET = { timeout: 30_000 };
 
-describe('DemoContactsSheet', RENDER_BUDGET, () => {
+describe('DemoContactsSheet', () => {
   it('alerts the number imported and stays open', () => {
     const alert = vi.fn();
     vi.stubGlobal('alert', alert);

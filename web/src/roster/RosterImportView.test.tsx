@@ -4,8 +4,6 @@ import { import_roster_csv } from '../net/rest_client';
 import { RosterImportView } from './RosterImportView';
 import { ROSTER_SAMPLE_CSV } from './roster_sample';
 
-// Rendering a whole sheet in jsdom takes seconds when the machine is busy; a slow run is not a failure.
-const RENDER_BUDGET = { timeout: 30_000 };
 
 vi.mock('../net/rest_client', () => ({ import_roster_csv: vi.fn() }));
 
@@ -26,7 +24,7 @@ async function submit() {
   });
 }
 
-describe('RosterImportView', RENDER_BUDGET, () => {
+describe('RosterImportView', () => {
   it('opens on the sample: five previewed rows, no warnings, a button for five', () => {
     render(<RosterImportView userId="demo-discord-user" />);
     expect(text_area()).toHaveValue(ROSTER_SAMPLE_CSV);
