@@ -9,9 +9,11 @@ export interface BrandBlockProps {
   brandName?: string;
   size?: BrandSize;
   className?: string;
+  /** Below 640 px only the tile and the name show, so a phone's header keeps to its width. */
+  compactOnPhones?: boolean;
 }
 
-export function BrandBlock({ brandName = 'Quorvant', size = 'md', className = '' }: BrandBlockProps) {
+export function BrandBlock({ brandName = 'Quorvant', size = 'md', className = '', compactOnPhones = false }: BrandBlockProps) {
   return (
     <div className={`flex items-center space-x-3 ${className}`}>
       <div
@@ -23,11 +25,15 @@ export function BrandBlock({ brandName = 'Quorvant', size = 'md', className = ''
       <div>
         <div className="flex items-center space-x-2">
           <span className="font-extrabold text-lg text-white tracking-tight">{brandName}</span>
-          <span className="px-2 py-0.5 text-[10px] font-semibold bg-sky-500/15 text-sky-300 border border-sky-500/25 rounded-full">
+          <span
+            className={`px-2 py-0.5 text-[10px] font-semibold bg-sky-500/15 text-sky-300 border border-sky-500/25 rounded-full${compactOnPhones ? ' hidden sm:inline' : ''}`}
+          >
             Companion
           </span>
         </div>
-        <div className="text-[11px] text-slate-400 leading-tight">Ephemeral Friends Timezone &amp; Birthday HUD</div>
+        <div className={`text-[11px] text-slate-400 leading-tight${compactOnPhones ? ' hidden sm:block' : ''}`}>
+          Ephemeral Friends Timezone &amp; Birthday HUD
+        </div>
       </div>
     </div>
   );

@@ -32,7 +32,7 @@ export function PortalHeader({ activeTab, onTabChange, isLiveConnected, brandNam
     <header className="border-b border-white/10 bg-[#0B0E14]/85 backdrop-blur-xl sticky top-0 z-50 transition-colors">
       <div className="max-w-7xl mx-auto px-4 sm:px-6 lg:px-8 h-16 flex items-center justify-between">
         <div className="flex items-center space-x-3">
-          <BrandBlock brandName={brandName} size="md" />
+          <BrandBlock brandName={brandName} size="md" compactOnPhones />
         </div>
         <nav className="flex items-center space-x-1 sm:space-x-2">
           {PORTAL_TABS.map(({ id, icon: Icon, iconClass, label }) => (
@@ -41,10 +41,13 @@ export function PortalHeader({ activeTab, onTabChange, isLiveConnected, brandNam
               type="button"
               className={`${TAB_BASE} ${activeTab === id ? TAB_ACTIVE : TAB_IDLE}`}
               aria-current={activeTab === id ? 'page' : undefined}
+              // On a phone the four labels do not fit beside the brand: the icons stand alone there.
+              aria-label={label}
+              title={label}
               onClick={() => onTabChange(id)}
             >
               <Icon className={iconClass} aria-hidden="true" />
-              <span>{label}</span>
+              <span className="hidden sm:inline">{label}</span>
             </button>
           ))}
         </nav>
