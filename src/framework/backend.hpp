@@ -17,13 +17,18 @@
 
 namespace quorvant::framework {
 
-// A page call as it arrives on the framework's channel.
+// A page call as it arrives on the framework's channel. The body is not read up front: an
+// engine's body accessor may fail hard on kinds of body the channel never takes (a Blob, a
+// File, form data), so everything that the headers can decide is decided before it is touched.
 struct IpcRequest {
     std::string method;
     std::string url;
     std::string webview_label;
     Headers headers;
-    std::vector<std::uint8_t> body;
+    // Called at most once, and only for a call that every check of its headers let through.
+    std::function<std::vector<std::uint8_t>()> read_body;
+    // The document of the webview that sent the call: its answer goes to that document only.
+    std::uint64_t page = 0;
 };
 
 // The callback identifiers a call carries; the command's answer goes to one of them.
@@ -60,8 +65,9 @@ public:
     virtual std::expected<void, Error> create_window(const WindowRecord& record,
                                                      const std::vector<RgbaImage>& icons) = 0;
     virtual void apply(const std::string& window_label, WindowMessage message) = 0;
-    virtual void deliver_answer(const std::string& webview_label, CallbackIds ids, bool ok,
-                                const std::string& json_text) = 0;
+    // Drops the answer when the webview has since loaded another document than `page`.
+    virtual void deliver_answer(const std::string& webview_label, std::uint64_t page,
+                                CallbackIds ids, bool ok, const std::string& json_text) = 0;
     virtual void run_script(const std::string& webview_label, const std::string& function_body,
                             std::function<void(ScriptResult)> done) = 0;
 };

@@ -26,6 +26,8 @@ std::expected<const nlohmann::json*, std::string> argument(std::string_view comm
             command, key,
             "command " + std::string(command) + " expected a value for key " + std::string(key) +
                 " but the IPC call used a bytes payload"));
+    if (json->is_discarded())
+        return std::unexpected(std::string("the call's arguments are not valid JSON"));
     if (!json->is_object() || !json->contains(key))
         return std::unexpected(invalid_args(
             command, key,

@@ -4,6 +4,7 @@
 #include "framework/app_state.hpp"
 #include "framework/http_text.hpp"
 #include "platform/fatal.hpp"
+#include "platform/unicode/unicode.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -33,24 +34,53 @@ bool same_secret(std::string_view a, std::string_view b) {
     return difference == 0;
 }
 
-std::uint32_t callback_id(const Headers& headers, std::string_view name) {
+// A callback id is a whole decimal number that fits 32 bits; anything else gives nothing.
+std::optional<std::uint32_t> callback_id(const Headers& headers, std::string_view name) {
+    const auto text = header(headers, name);
+    if (!text || text->empty()) return std::nullopt;
     std::uint32_t id = 0;
-    if (auto text = header(headers, name))
-        std::from_chars(text->data(), text->data() + text->size(), id);
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), id);
+    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
     return id;
 }
 
-// The command named by a channel URL, "quorvant-ipc://localhost/<percent-encoded name>".
+// The command named by a channel URL, "quorvant-ipc://localhost/<percent-encoded name>". Bytes
+// that are not UTF-8 become U+FFFD: the name goes into answers, which are JSON text.
 std::string command_of(std::string_view url) {
     const std::string prefix = std::string(kIpcScheme) + "://localhost/";
     if (!url.starts_with(prefix)) return {};
     url.remove_prefix(prefix.size());
     url = url.substr(0, url.find_first_of("?#"));
-    return percent_decode(url);
+    return platform::unicode::to_valid_utf8(percent_decode(url));
 }
 
+enum class BodyKind { Json, Bytes };
+
+// The two content types that the page script sends; any other is refused before the body is
+// read.
+std::optional<BodyKind> body_kind(std::string_view content_type) {
+    std::string_view media = content_type.substr(0, content_type.find(';'));
+    while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.remove_suffix(1);
+    if (equals_ignoring_case(media, "application/json")) return BodyKind::Json;
+    if (equals_ignoring_case(media, "application/octet-stream")) return BodyKind::Bytes;
+    return std::nullopt;
+}
+
+bool is_json_white_space(std::uint8_t byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+// A body that is not JSON stays a discarded value: only an argument reader refuses it, so a
+// command that reads no argument takes any body.
+InvokeBody arguments_of(BodyKind kind, std::vector<std::uint8_t> body) {
+    if (kind == BodyKind::Bytes) return body;
+    if (std::ranges::all_of(body, is_json_white_space)) return nlohmann::json::object();
+    return nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+}
+
+// Only the application's own origin may read the channel's replies or send it a call's headers.
 Headers cors_headers() {
-    return {{"Access-Control-Allow-Origin", "*"},
+    return {{"Access-Control-Allow-Origin", std::string(kAppOrigin)},
             {"Access-Control-Allow-Methods", "POST, OPTIONS"},
             {"Access-Control-Allow-Headers", "*"}};
 }
@@ -66,7 +96,16 @@ HttpReply refused(int status, std::string_view text) {
 }  // namespace
 
 HttpReply AppState::handle_ipc_request(IpcRequest request) {
-    if (request.method == "OPTIONS") return acknowledged();
+    // Only the application's own origin counts as local; a page that has navigated elsewhere,
+    // or a frame of another origin, is remote whatever the window first loaded.
+    const auto origin = header(request.headers, "Origin").value_or("");
+    const PageOrigin page = origin == kAppOrigin ? PageOrigin::Local : PageOrigin::Remote;
+
+    if (request.method == "OPTIONS") {
+        if (page == PageOrigin::Remote)
+            return refused(403, "only the application's own pages may call the host");
+        return acknowledged();
+    }
     if (request.method != "POST") return refused(405, "only POST and OPTIONS are allowed");
 
     // The expected key is a secret of this launch: the refusal never prints it.
@@ -76,38 +115,23 @@ HttpReply AppState::handle_ipc_request(IpcRequest request) {
         return acknowledged();
     }
 
+    // Without ids of its own the answer would land in some other callback of the page.
+    const auto on_success = callback_id(request.headers, "Quorvant-Callback");
+    const auto on_failure = callback_id(request.headers, "Quorvant-Error");
+    if (!on_success || !on_failure)
+        return refused(400, "the call's callback ids are not whole decimal numbers");
+
     const std::string command = command_of(request.url);
-    const CallbackIds ids{callback_id(request.headers, "Quorvant-Callback"),
-                          callback_id(request.headers, "Quorvant-Error")};
+    const CallbackIds ids{*on_success, *on_failure};
     auto responder = std::make_shared<Responder>(
-        [weak = self, webview = request.webview_label, ids](bool ok, std::string text) {
+        [weak = self, webview = request.webview_label, caller = request.page, ids](
+            bool ok, std::string text) {
             auto state = weak.lock();
             if (!state) return;
-            state->backend->post([state, webview, ids, ok, text = std::move(text)] {
-                state->backend->deliver_answer(webview, ids, ok, text);
+            state->backend->post([state, webview, caller, ids, ok, text = std::move(text)] {
+                state->backend->deliver_answer(webview, caller, ids, ok, text);
             });
         });
-
-    InvokeBody arguments;
-    const auto content_type = header(request.headers, "Content-Type").value_or("");
-    if (content_type.starts_with("application/octet-stream")) {
-        arguments = std::move(request.body);
-    } else if (request.body.empty()) {
-        arguments = nlohmann::json::object();
-    } else {
-        auto parsed = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr,
-                                            /*allow_exceptions=*/false);
-        if (parsed.is_discarded()) {
-            responder->respond_err("the call's arguments are not valid JSON");
-            return acknowledged();
-        }
-        arguments = std::move(parsed);
-    }
-
-    // Only the application's own origin counts as local; a page that has navigated elsewhere,
-    // or a frame of another origin, is remote whatever the window first loaded.
-    const auto origin = header(request.headers, "Origin").value_or("");
-    const PageOrigin page = origin == kAppOrigin ? PageOrigin::Local : PageOrigin::Remote;
 
     const auto window = webview_window_of(request.webview_label).value_or(request.webview_label);
     std::optional<std::vector<std::string>> permissions;
@@ -128,6 +152,15 @@ HttpReply AppState::handle_ipc_request(IpcRequest request) {
             return acknowledged();
         }
     }
+
+    const auto kind = body_kind(header(request.headers, "Content-Type").value_or(""));
+    if (!kind) {
+        responder->respond_err(
+            "the call's content type is neither application/json nor application/octet-stream");
+        return acknowledged();
+    }
+    InvokeBody arguments =
+        arguments_of(*kind, request.read_body ? request.read_body() : std::vector<std::uint8_t>{});
 
     CommandCall call{CallingWebview{AppHandle(self.lock()), request.webview_label}, command,
                      std::move(arguments), std::move(request.headers), responder,

@@ -1,6 +1,7 @@
 #include "framework/memory_backend.hpp"
 
 #include <future>
+#include <utility>
 
 namespace quorvant::framework {
 
@@ -88,8 +89,9 @@ void MemoryBackend::apply(const std::string& window_label, WindowMessage message
         ask->reply(std::unexpected(platform::WindowHandleError::NotSupported));
 }
 
-void MemoryBackend::deliver_answer(const std::string& webview_label, CallbackIds ids, bool ok,
-                                   const std::string& json_text) {
+// Pages never change here, so every answer reaches the page that made the call.
+void MemoryBackend::deliver_answer(const std::string& webview_label, std::uint64_t /*page*/,
+                                   CallbackIds ids, bool ok, const std::string& json_text) {
     std::lock_guard lock(mutex_);
     answers_.push_back(MemoryAnswer{webview_label, ids, ok, json_text});
 }
@@ -109,6 +111,11 @@ std::optional<MemoryWindow> MemoryBackend::window(const std::string& label) cons
 std::vector<MemoryAnswer> MemoryBackend::answers() const {
     std::lock_guard lock(mutex_);
     return answers_;
+}
+
+std::vector<MemoryAnswer> MemoryBackend::take_answers() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(answers_, {});
 }
 
 void MemoryBackend::fail_window_creation(std::string error_text) {

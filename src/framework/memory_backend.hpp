@@ -50,14 +50,16 @@ public:
     std::expected<void, Error> create_window(const WindowRecord& record,
                                              const std::vector<RgbaImage>& icons) override;
     void apply(const std::string& window_label, WindowMessage message) override;
-    void deliver_answer(const std::string& webview_label, CallbackIds ids, bool ok,
-                        const std::string& json_text) override;
+    void deliver_answer(const std::string& webview_label, std::uint64_t page, CallbackIds ids,
+                        bool ok, const std::string& json_text) override;
     void run_script(const std::string& webview_label, const std::string& function_body,
                     std::function<void(ScriptResult)> done) override;
 
     // Test controls, callable from any thread.
     std::optional<MemoryWindow> window(const std::string& label) const;
     std::vector<MemoryAnswer> answers() const;
+    // The answers delivered since the last take, which forgets them.
+    std::vector<MemoryAnswer> take_answers();
     void fail_window_creation(std::string error_text);
     // Closes the window as a user would; the core forgets it.
     void close_window(const std::string& label);

@@ -1,5 +1,7 @@
 #include "framework/page_script.hpp"
 
+#include "framework/app.hpp"
+
 #include <nlohmann/json.hpp>
 
 namespace quorvant::framework {
@@ -7,10 +9,15 @@ namespace {
 
 // Answers come back as calls of window["_" + id](value): one id for success, one for failure.
 // A call the host releases without answering leaves its promise pending.
+// The engine injects by host, whatever the port: the script itself keeps the key from every
+// origin but the application's own.
 constexpr std::string_view kScript = R"JS((() => {
-  if (window.__QUORVANT__) return;
+  if (location.origin !== __APP_ORIGIN__ || window.__QUORVANT__) return;
   const invokeKey = __INVOKE_KEY__;
   const endpoint = 'quorvant-ipc://localhost/';
+  // Taken before the page's own scripts run: a page that replaces fetch never sees the key, so
+  // only this script can send the channel a call that gets past the key check.
+  const send = window.fetch.bind(window);
 
   function transformCallback(callback, once = false) {
     let id;
@@ -40,7 +47,7 @@ constexpr std::string_view kScript = R"JS((() => {
         reject(failure);
       }, true);
       const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-      fetch(endpoint + encodeURIComponent(command), {
+      send(endpoint + encodeURIComponent(command), {
         method: 'POST',
         body: bytes ? args : JSON.stringify(args ?? {}),
         headers: {
@@ -69,9 +76,12 @@ constexpr std::string_view kScript = R"JS((() => {
 
 std::string make_page_script(std::string_view invoke_key) {
     std::string script(kScript);
-    const std::string placeholder = "__INVOKE_KEY__";
-    script.replace(script.find(placeholder), placeholder.size(),
-                   nlohmann::json(std::string(invoke_key)).dump());
+    const auto fill = [&script](std::string_view placeholder, std::string_view text) {
+        script.replace(script.find(placeholder), placeholder.size(),
+                       nlohmann::json(std::string(text)).dump());
+    };
+    fill("__APP_ORIGIN__", kAppOrigin);
+    fill("__INVOKE_KEY__", invoke_key);
     return script;
 }
 

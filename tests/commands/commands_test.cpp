@@ -182,8 +182,11 @@ TEST_F(CommandHandler, CommandsWithoutArgumentsTakeAnyPayload) {
                                                "get_discord_ipc_status",
                                                "get_idle_presence_status",
                                                "generate_pairing_qr_session"};
+    // A lone surrogate escape is what JSON.stringify writes for half a surrogate pair.
     const std::vector<std::string> json_bodies = {"{}", "", "[1,2]", "\"text\"", "null",
-                                                  R"({"encryptedPayload":42})"};
+                                                  R"({"encryptedPayload":42})",
+                                                  R"({"note":"\ud800"})", R"("\udc00x")",
+                                                  " \n\t\r ", "{not json"};
     for (const auto& command : commands) {
         for (const auto& body : json_bodies) {
             SCOPED_TRACE(command + " with " + body);

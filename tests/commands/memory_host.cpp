@@ -114,7 +114,7 @@ std::uint32_t MemoryHost::send(const std::string& command, std::string content_t
                        {"Quorvant-Invoke-Key", invoke_key_},
                        {"Quorvant-Callback", std::to_string(callback)},
                        {"Quorvant-Error", std::to_string(callback + 100000)}};
-    request.body = std::move(body);
+    request.read_body = [body = std::move(body)] { return body; };
     backend_->inject_ipc(std::move(request));
     return callback;
 }

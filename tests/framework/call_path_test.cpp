@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -57,7 +58,7 @@ public:
                            {"Quorvant-Invoke-Key", key_override.empty() ? key : key_override},
                            {"Quorvant-Callback", "11"},
                            {"Quorvant-Error", "12"}};
-        request.body.assign(body.begin(), body.end());
+        request.read_body = [body] { return std::vector<std::uint8_t>(body.begin(), body.end()); };
         return request;
     }
 
@@ -152,6 +153,104 @@ TEST(CallPath, OnlyPostAndOptionsAreAccepted) {
     preflight.method = "OPTIONS";
     EXPECT_EQ(running.backend->inject_ipc(preflight).status, 204);
     EXPECT_TRUE(running.backend->answers().empty());
+}
+
+TEST(CallPath, NamesThatAreNotUtf8AreAnsweredWithReplacementCharacters) {
+    RunningApp running(echo_handler);
+    const std::string bad = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"%FF", "Command " + bad + " not found"},
+        {"plugin:%C3", "Command plugin:" + bad + " not allowed by ACL"},
+        {"show_hud%ED%A0%80", "Command show_hud" + bad + bad + bad + " not found"},
+    };
+    std::size_t answered = 0;
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        running.backend->inject_ipc(running.call(name));
+        auto answer = running.last_answer(++answered);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(answer->ok);
+        EXPECT_EQ(json::parse(answer->json_text), text);
+    }
+}
+
+TEST(CallPath, RefusedCallsAreDecidedFromTheirHeadersAlone) {
+    RunningApp running(echo_handler);
+    struct Case {
+        std::string what;
+        std::function<void(IpcRequest&)> change;
+        int status;
+        bool answered;
+    };
+    const auto set = [](std::string name, std::string value) {
+        return [name, value](IpcRequest& request) {
+            for (auto& [key, old] : request.headers)
+                if (key == name) old = value;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a GET", [](IpcRequest& r) { r.method = "GET"; }, 405, false},
+        {"a preflight from the app", [](IpcRequest& r) { r.method = "OPTIONS"; }, 204, false},
+        {"a preflight from elsewhere",
+         [&](IpcRequest& r) { r.method = "OPTIONS"; set("Origin", "http://127.0.0.1:8000")(r); },
+         403, false},
+        {"a preflight from a port", [&](IpcRequest& r) {
+             r.method = "OPTIONS";
+             set("Origin", "quorvant://localhost:8080")(r);
+         }, 403, false},
+        {"a wrong key", set("Quorvant-Invoke-Key", "wrong"), 204, false},
+        {"another origin", set("Origin", "null"), 204, true},
+        {"a form body", set("Content-Type", "multipart/form-data; boundary=x"), 204, true},
+        {"a blob's text type", set("Content-Type", "text/plain;charset=UTF-8"), 204, true},
+        {"no content type", set("Content-Type", ""), 204, true},
+    };
+    std::size_t answers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto read = std::make_shared<std::atomic<bool>>(false);
+        IpcRequest request = running.call("echo", R"({"text":"hi"})");
+        c.change(request);
+        request.read_body = [read] {
+            *read = true;
+            return std::vector<std::uint8_t>{'{', '}'};
+        };
+        ::testing::internal::CaptureStderr();
+        const HttpReply reply = running.backend->inject_ipc(request);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_FALSE(*read) << "the body of a refused call was read";
+        for (const auto& [name, value] : reply.headers)
+            if (name == "Access-Control-Allow-Origin") EXPECT_EQ(value, "quorvant://localhost");
+        if (!c.answered) continue;
+        auto answer = running.last_answer(++answers);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(answer->ok) << answer->json_text;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(running.backend->answers().size(), answers);
+}
+
+TEST(CallPath, CallbackIdsThatAreNotWholeDecimalNumbersReleaseTheCall) {
+    RunningApp running(echo_handler);
+    for (const std::string id : {"", "x", "12abc", "-1", "+5", " 7", "0x10", "1.0", "4294967296"}) {
+        for (const std::string header : {"Quorvant-Callback", "Quorvant-Error"}) {
+            SCOPED_TRACE(header + ": '" + id + "'");
+            IpcRequest request = running.call("echo", R"({"text":"hi"})");
+            for (auto& [name, value] : request.headers)
+                if (name == header) value = id;
+            EXPECT_EQ(running.backend->inject_ipc(request).status, 400);
+        }
+    }
+    IpcRequest without = running.call("echo", R"({"text":"hi"})");
+    std::erase_if(without.headers, [](const auto& h) { return h.first == "Quorvant-Error"; });
+    EXPECT_EQ(running.backend->inject_ipc(without).status, 400);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(running.backend->answers().empty());
+
+    running.backend->inject_ipc(running.call("echo", R"({"text":"hi"})"));
+    auto answer = running.last_answer(1);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->ids.callback, 11u);
 }
 
 TEST(CallPath, HandlersRunOnTheLoopThreadAndSeeBytePayloads) {

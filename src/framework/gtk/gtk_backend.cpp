@@ -269,6 +269,13 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show(view);
 
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* source, WebKitLoadEvent event, gpointer self) {
+                         if (event == WEBKIT_LOAD_COMMITTED)
+                             static_cast<GtkBackend*>(self)->page_committed(label_of(source));
+                     }),
+                     this);
+
     g_object_set_data_full(G_OBJECT(window), kLabelKey, g_strdup(record.label.c_str()), g_free);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                          static_cast<GtkBackend*>(self)->forget_window(label_of(widget));
@@ -334,10 +341,12 @@ void GtkBackend::apply(const std::string& window_label, WindowMessage message) {
         message);
 }
 
-void GtkBackend::deliver_answer(const std::string& webview_label, CallbackIds ids, bool ok,
-                                const std::string& json_text) {
+void GtkBackend::deliver_answer(const std::string& webview_label, std::uint64_t page,
+                                CallbackIds ids, bool ok, const std::string& json_text) {
     Window* window = find(webview_label);
-    if (window == nullptr) return;
+    // The page that made the call is gone: its callbacks went with it, and a `window._<id>` in
+    // the page now loaded is not the caller's.
+    if (window == nullptr || window->page != page) return;
     const std::uint32_t id = ok ? ids.callback : ids.error;
     // JSON text is a JavaScript expression, so the answer needs no further quoting.
     const std::string script =
@@ -389,10 +398,16 @@ void GtkBackend::serve_app_request(WebKitURISchemeRequest* request) {
 
 void GtkBackend::serve_ipc_request(WebKitURISchemeRequest* request) {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
-    IpcRequest call{method ? method : "GET", webkit_uri_scheme_request_get_uri(request),
-                    label_of(webkit_uri_scheme_request_get_web_view(request)),
-                    request_headers(request), request_body(request)};
+    const std::string label = label_of(webkit_uri_scheme_request_get_web_view(request));
+    const Window* window = find(label);
+    IpcRequest call{method ? method : "GET", webkit_uri_scheme_request_get_uri(request), label,
+                    request_headers(request), [request] { return request_body(request); },
+                    window != nullptr ? window->page : 0};
     finish(request, host_->handle_ipc_request(std::move(call)));
+}
+
+void GtkBackend::page_committed(const std::string& label) {
+    if (Window* window = find(label)) ++window->page;
 }
 
 void GtkBackend::forget_window(const std::string& label) {

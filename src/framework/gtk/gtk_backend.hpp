@@ -29,8 +29,8 @@ public:
     std::expected<void, Error> create_window(const WindowRecord& record,
                                              const std::vector<RgbaImage>& icons) override;
     void apply(const std::string& window_label, WindowMessage message) override;
-    void deliver_answer(const std::string& webview_label, CallbackIds ids, bool ok,
-                        const std::string& json_text) override;
+    void deliver_answer(const std::string& webview_label, std::uint64_t page, CallbackIds ids,
+                        bool ok, const std::string& json_text) override;
     void run_script(const std::string& webview_label, const std::string& function_body,
                     std::function<void(ScriptResult)> done) override;
 
@@ -42,12 +42,15 @@ private:
         bool visible = false;
         bool always_on_top = false;
         bool ignore_cursor_events = false;
+        // Counts the documents the webview has committed to; a call's answer is for its own.
+        std::uint64_t page = 0;
     };
 
     GtkBackend() = default;
     void serve_app_request(WebKitURISchemeRequest* request);
     void serve_ipc_request(WebKitURISchemeRequest* request);
     void forget_window(const std::string& label);
+    void page_committed(const std::string& label);
     Window* find(const std::string& label);
 
     BackendHost* host_ = nullptr;

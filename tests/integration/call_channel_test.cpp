@@ -1,0 +1,168 @@
+// The call channel as hostile or careless pages use it in the real engine: bodies the channel
+// never takes, other origins, and answers that outlive the page that asked.
+
+#include "integration/host_harness.hpp"
+#include "support/loopback_http_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace quorvant::testing {
+namespace {
+
+using nlohmann::json;
+
+json ok(const json& value) { return json{{"ok", value}}; }
+
+// Loads `url` in the window's top frame and waits until its document has loaded.
+void open_page(const std::string& url) {
+    host().eval("setTimeout(() => { location.href = " + json(url).dump() + "; }, 0); return null;");
+    std::string seen;
+    const bool loaded = eventually(
+        [&] {
+            try {
+                seen = host().eval("return location.href + ' ' + document.readyState",
+                                   std::chrono::seconds(2));
+            } catch (const std::exception& error) {
+                seen = error.what();
+            }
+            return seen == url + " complete";
+        },
+        std::chrono::seconds(15));
+    ASSERT_TRUE(loaded) << seen;
+}
+
+constexpr const char* kAppPage = "quorvant://localhost/index.html";
+
+// Sends the channel every body kind that is not a string or bytes, each with no channel headers,
+// with a key and ids, and with those and the JSON content type; settles once every send has.
+constexpr const char* kSendBodies = R"JS(
+async function sendBodies(key, callback, error) {
+  const url = 'quorvant-ipc://localhost/is_vault_paired';
+  const blob = () => new Blob(['{}'], { type: 'application/json' });
+  const file = () => new File(['{}'], 'args.json', { type: 'application/json' });
+  const form = (part) => { const data = new FormData(); data.append('args', part); return data; };
+  const calls = { 'Quorvant-Invoke-Key': key, 'Quorvant-Callback': callback, 'Quorvant-Error': error };
+  const headerSets = [{}, calls, { ...calls, 'Content-Type': 'application/json' }];
+  const sends = [];
+  for (const headers of headerSets) {
+    for (const body of [blob(), new Blob(['{}']), file(), form(blob()), form(file())])
+      sends.push(fetch(url, { method: 'POST', body, headers }));
+  }
+  await Promise.allSettled(sends);
+  return sends.length;
+}
+)JS";
+
+// A document that sends the bodies as soon as it runs, then says so in its title and to its
+// parent.
+std::string sending_document(const std::string& key) {
+    return std::string("<!doctype html><script>") + kSendBodies + "sendBodies(" + json(key).dump() +
+           ", '1', '2').then(() => { document.title = 'sent'; parent.postMessage('sent', '*'); });"
+           "</script>";
+}
+
+// Loads the frame whose address `src` gives (a script expression) in the window's page and
+// waits until the frame says it has sent.
+void send_from_frame(const std::string& src) {
+    const json sent = host().eval(
+        "const frame = document.createElement('iframe');\n"
+        "const done = new Promise((resolve) => window.addEventListener('message',"
+        " (e) => { if (e.data === 'sent') resolve(true); }));\n"
+        "frame.src = " + src + ";\n"
+        "document.body.appendChild(frame);\n"
+        "const result = await Promise.race([done,"
+        " new Promise((r) => setTimeout(() => r(false), 10000))]);\n"
+        "frame.remove();\n"
+        "return result;");
+    EXPECT_EQ(sent, true) << src;
+}
+
+TEST(CallChannel, BodiesItNeverTakesLeaveTheHostRunningFromEveryFrame) {
+    const std::string key = host().invoke_key;
+    LoopbackHttpServer elsewhere;
+    elsewhere.set_reply({200, sending_document(key), "text/html", {}, {}});
+
+    // The application's page holds the key only inside the page script, so what its own scripts
+    // can send carries another key; frames of other origins may carry the real one.
+    const json from_app = host().eval(std::string(kSendBodies) +
+                                      "const q = window.__QUORVANT__;\n"
+                                      "const cb = q.transformCallback(() => {}, true);\n"
+                                      "const er = q.transformCallback(() => {}, true);\n"
+                                      "return await sendBodies('not-the-key', String(cb), String(er));");
+    EXPECT_EQ(from_app, 15);
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+
+    send_from_frame("'data:text/html,' + encodeURIComponent(" + json(sending_document(key)).dump() +
+                    ")");
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false)) << "after a data: frame";
+
+    send_from_frame(json(elsewhere.base_url() + "/frame").dump());
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false)) << "after a loopback http frame";
+
+    open_page(elsewhere.base_url() + "/top");
+    EXPECT_TRUE(eventually([] { return host().eval("return document.title") == "sent"; },
+                           std::chrono::seconds(10)));
+    open_page(kAppPage);
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false)) << "after a top frame elsewhere";
+}
+
+TEST(CallChannel, APageThatReplacesFetchNeverSeesTheKey) {
+    const json seen = host().eval(R"JS(
+        const original = window.fetch;
+        const headers = [];
+        window.fetch = (url, options) => { headers.push(JSON.stringify(options?.headers ?? {}));
+                                           return original(url, options); };
+        try { await window.__QUORVANT__.invoke('is_vault_paired'); }
+        finally { window.fetch = original; }
+        return headers;)JS");
+    EXPECT_EQ(seen, json::array());
+}
+
+TEST(CallChannel, OnlyTheApplicationsExactOriginGetsThePageScript) {
+    open_page("quorvant://localhost:8080/index.html");
+    EXPECT_EQ(host().eval("return location.origin + ' ' + typeof window.__QUORVANT__"),
+              "quorvant://localhost:8080 undefined");
+    open_page(kAppPage);
+    EXPECT_EQ(host().eval("return typeof window.__QUORVANT__"), "object");
+}
+
+// A proxy that never answers holds the telemetry call open until the page has gone.
+TEST(CallChannel, AnAnswerForAPageThatNavigatedAwayIsDropped) {
+    auto proxy = std::make_unique<LoopbackHttpServer>();
+    proxy->set_mode(LoopbackHttpServer::Mode::NeverAnswer);
+    ::setenv("https_proxy", proxy->base_url().c_str(), 1);
+
+    const json ids = host().eval(
+        "const q = window.__QUORVANT__;\n"
+        "const cb = q.transformCallback(() => {}, true);\n"
+        "const er = q.transformCallback(() => {}, true);\n"
+        "fetch('quorvant-ipc://localhost/log_desktop_telemetry', { method: 'POST',\n"
+        "  body: JSON.stringify({ action: 'late', status: 'answer' }),\n"
+        "  headers: { 'Content-Type': 'application/json', 'Quorvant-Invoke-Key': " +
+        json(host().invoke_key).dump() +
+        ",\n"
+        "             'Quorvant-Callback': String(cb), 'Quorvant-Error': String(er) } });\n"
+        "return [cb, er];");
+    ASSERT_TRUE(proxy->wait_for_requests(1, std::chrono::seconds(10)));
+
+    // The next document of the same origin, with callbacks of the old call's ids.
+    open_page(std::string(kAppPage) + "?after");
+    host().eval("window.__late = [];\n"
+                "for (const id of " + ids.dump() + ")\n"
+                "  Object.defineProperty(window, `_${id}`, { value: (v) => window.__late.push(v),"
+                " configurable: true });\n"
+                "return null;");
+    proxy.reset();  // the call ends, and its answer comes
+    const bool delivered = eventually(
+        [] { return host().eval("return window.__late.length") != 0; }, std::chrono::seconds(2));
+    EXPECT_FALSE(delivered) << host().eval("return window.__late").dump();
+
+    ::unsetenv("https_proxy");
+    open_page(kAppPage);
+}
+
+}  // namespace
+}  // namespace quorvant::testing
