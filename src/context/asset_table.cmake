@@ -3,12 +3,14 @@
 # generated source, which becomes the quorvant_asset_table library.
 
 set(quorvant_asset_table_source ${CMAKE_BINARY_DIR}/generated/asset_table.cpp)
-set(quorvant_web_root ${PROJECT_SOURCE_DIR}/web)
+set(quorvant_web_root ${QUORVANT_WEB_ROOT})
+# Ninja makes the folders of a rule's outputs; Make does not, and the web build's stamp goes here.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
 
 if(QUORVANT_WEB_DIST)
   get_filename_component(quorvant_web_dist "${QUORVANT_WEB_DIST}" ABSOLUTE BASE_DIR ${CMAKE_BINARY_DIR})
-  if(NOT IS_DIRECTORY ${quorvant_web_dist})
-    message(FATAL_ERROR "QUORVANT_WEB_DIST: ${quorvant_web_dist} is not a folder")
+  if(NOT EXISTS ${quorvant_web_dist}/index.html)
+    message(FATAL_ERROR "QUORVANT_WEB_DIST: ${quorvant_web_dist} holds no index.html")
   endif()
   file(GLOB_RECURSE quorvant_web_dist_files CONFIGURE_DEPENDS ${quorvant_web_dist}/*)
   set(quorvant_asset_inputs ${quorvant_web_dist_files})
@@ -35,12 +37,16 @@ elseif(EXISTS ${quorvant_web_root}/index.html)
     COMMENT "Building the web interface (npm run build)"
     USES_TERMINAL VERBATIM)
   set(quorvant_asset_inputs ${quorvant_web_stamp})
-else()
-  # Only while web/ has no page yet: an empty table keeps the host building.
-  message(WARNING "web/index.html is missing: the embedded asset table is built empty")
+elseif(QUORVANT_EMPTY_WEB)
+  # A host without a page answers 500 to every page request: only on request.
+  message(WARNING "QUORVANT_EMPTY_WEB: the embedded asset table is built empty")
   set(quorvant_web_dist ${CMAKE_BINARY_DIR}/generated/empty-web-dist)
   file(MAKE_DIRECTORY ${quorvant_web_dist})
   set(quorvant_asset_inputs "")
+else()
+  message(FATAL_ERROR "No web interface to embed: ${quorvant_web_root}/index.html is missing. Set "
+                      "QUORVANT_WEB_DIST to a finished web build, or QUORVANT_EMPTY_WEB=ON to build "
+                      "the host with an empty asset table.")
 endif()
 
 add_custom_command(
