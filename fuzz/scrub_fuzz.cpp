@@ -1,7 +1,9 @@
-// libFuzzer target for the text scrubber: any bytes must give a result, and that result must
-// be valid UTF-8 that the JSON writer accepts, since it goes out in crash and telemetry reports.
+// libFuzzer target for the text scrubber: any bytes must give the result of the direct reading
+// of the three passes (the oracle), and that result must be valid UTF-8 that the JSON writer
+// accepts, since it goes out in crash and telemetry reports.
 
 #include "app/scrub.hpp"
+#include "scrub_oracle.hpp"
 #include "platform/unicode/unicode.hpp"
 
 #include <nlohmann/json.hpp>
@@ -25,6 +27,9 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::string out = quorvant::app::scrub_sensitive_text(input);
+    if (out != quorvant::scrub_oracle::scrub_sensitive_text(input)) {
+        fail("the scrubber and the direct reading of its passes disagree");
+    }
     if (!quorvant::platform::unicode::is_valid_utf8(out)) {
         fail("output is not valid UTF-8");
     }
