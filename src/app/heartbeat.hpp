@@ -1,15 +1,20 @@
 #pragma once
 // The two background heartbeat loops and the idle measurement they share with the status query.
 
+#include "app/hud_label.hpp"
+#include "app/log.hpp"
 #include "framework/handles.hpp"
+#include "framework/runtime.hpp"
 
 #include <asio/awaitable.hpp>
+#include <asio/this_coro.hpp>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvant::app {
 
@@ -51,18 +56,50 @@ IdleMeasurement measure_idle_presence();
 // "Presence heartbeat: active=… (idle=…ms / <180s threshold)", without the log prefix.
 std::string presence_heartbeat_text(const IdleMeasurement& measurement);
 
+// The loops below on another period or another clock's timer, for tests.
+template <class Timer = framework::IntervalTimer>
+asio::awaitable<void> discord_ipc_monitor_every(framework::AppHandle app,
+                                                typename Timer::duration period) {
+    log_line("Initializing local Discord IPC monitor (discord-ipc-0)...");
+    Timer timer(co_await asio::this_coro::executor, period);
+    for (;;) {
+        co_await timer.tick();
+        if (auto window = app.get_webview_window(HUD_WINDOW_LABEL)) {
+            // A page that cannot take the event misses this beat; the next one tries again.
+            (void)window->emit(DISCORD_LOCAL_VOICE_EVENT, LocalVoiceEvent{}.to_json());
+        }
+    }
+}
+
+template <class Timer = framework::IntervalTimer>
+asio::awaitable<void> idle_presence_loop_every(framework::AppHandle app,
+                                               typename Timer::duration period) {
+    log_line("Initializing background idle presence loop (10s interval, <180s threshold)...");
+    Timer timer(co_await asio::this_coro::executor, period);
+    for (;;) {
+        co_await timer.tick();
+        const IdleMeasurement measurement = measure_idle_presence();
+        if (auto window = app.get_webview_window(HUD_WINDOW_LABEL)) {
+            const IdlePresenceStatus status{measurement.desktop_user_active,
+                                            measurement.idle_duration_ms, IDLE_THRESHOLD_MS};
+            (void)window->emit(PRESENCE_HEARTBEAT_EVENT, status.to_json());
+        }
+        log_line(presence_heartbeat_text(measurement));
+    }
+}
+
 // Every `DISCORD_MONITOR_PERIOD`, the first tick at once: emits `discord_local_voice_event`
 // while window `hud` exists. Never completes.
-asio::awaitable<void> discord_ipc_monitor(framework::AppHandle app);
+template <class Timer = framework::IntervalTimer>
+asio::awaitable<void> discord_ipc_monitor(framework::AppHandle app) {
+    return discord_ipc_monitor_every<Timer>(std::move(app), DISCORD_MONITOR_PERIOD);
+}
 
 // Every `IDLE_PRESENCE_PERIOD`, the first tick at once: measures idle time, emits
 // `presence_heartbeat` while window `hud` exists and logs the heartbeat line. Never completes.
-asio::awaitable<void> idle_presence_loop(framework::AppHandle app);
-
-// The same loops on another period, for tests.
-asio::awaitable<void> discord_ipc_monitor_every(framework::AppHandle app,
-                                                std::chrono::milliseconds period);
-asio::awaitable<void> idle_presence_loop_every(framework::AppHandle app,
-                                               std::chrono::milliseconds period);
+template <class Timer = framework::IntervalTimer>
+asio::awaitable<void> idle_presence_loop(framework::AppHandle app) {
+    return idle_presence_loop_every<Timer>(std::move(app), IDLE_PRESENCE_PERIOD);
+}
 
 }  // namespace quorvant::app

@@ -20,6 +20,7 @@ struct ListenerSlot {
     explicit ListenerSlot(EventListener listener) : call(std::move(listener)) {}
     std::recursive_mutex lock;
     bool active = true;
+    bool failure_reported = false;
     EventListener call;
 };
 

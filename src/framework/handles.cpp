@@ -1,14 +1,41 @@
 #include "framework/handles.hpp"
 
 #include "framework/app_state.hpp"
+#include "platform/log.hpp"
 
 #include <chrono>
+#include <exception>
 #include <future>
+#include <utility>
 
 namespace quorvant::framework {
 namespace {
 
 constexpr auto kHandleReplyTimeout = std::chrono::seconds(2);
+
+std::string failure_text(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(std::move(failure));
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an exception that is not a std::exception";
+    }
+}
+
+// One listener's failure must not keep the event from the others, nor end the emitter (a
+// heartbeat loop emits for the life of the process). A listener that keeps failing would fill
+// standard error, so each says so once.
+void call_listener(detail::ListenerSlot& slot, std::string_view event, const std::string& text) {
+    try {
+        slot.call(text);
+    } catch (...) {
+        if (std::exchange(slot.failure_reported, true)) return;
+        platform::write_stderr_line("a native listener of event " + std::string(event) +
+                                    " threw, and later failures of it are not reported: " +
+                                    failure_text(std::current_exception()));
+    }
+}
 
 Error send_failed() { return Error("runtime error: failed to send message to the webview"); }
 
@@ -33,7 +60,7 @@ std::expected<void, Error> AppHandle::emit(std::string_view event,
     // Called outside the application's lock, so a listener may listen or emit in turn.
     for (const auto& slot : targets) {
         std::lock_guard lock(slot->lock);
-        if (slot->active) slot->call(text);
+        if (slot->active) call_listener(*slot, event, text);
     }
     return {};
 }

@@ -1,15 +1,14 @@
 #include "app/heartbeat.hpp"
 #include "heartbeat/memory_app.hpp"
+#include "heartbeat/running_loops.hpp"
 #include "support/lines.hpp"
+#include "support/manual_clock.hpp"
 #include "support/waiting.hpp"
-
-#include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
-#include <asio/io_context.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 namespace quorvant::app {
@@ -51,27 +50,7 @@ TEST(IdlePresence, UnreadableIdleTimeCountsAsActiveWithZero) {
 // Payload texts a native listener received, in order.
 using Received = testing::Recorded<std::string>;
 
-// Both loops on a short period, on an executor the test stops.
-class RunningLoops {
-public:
-    static constexpr auto kMonitorPeriod = 40ms;
-    static constexpr auto kIdlePeriod = 60ms;
-
-    explicit RunningLoops(framework::AppHandle app) : guard_(asio::make_work_guard(context_)) {
-        asio::co_spawn(context_, discord_ipc_monitor_every(app, kMonitorPeriod), asio::detached);
-        asio::co_spawn(context_, idle_presence_loop_every(app, kIdlePeriod), asio::detached);
-        thread_ = std::thread([this] { context_.run(); });
-    }
-    ~RunningLoops() {
-        context_.stop();
-        thread_.join();
-    }
-
-private:
-    asio::io_context context_;
-    asio::executor_work_guard<asio::io_context::executor_type> guard_;
-    std::thread thread_;
-};
+using testing::RunningLoops;
 
 struct Listeners {
     framework::AppHandle app;
@@ -154,6 +133,60 @@ TEST(HeartbeatLoops, WithoutHudTheMonitorSaysNothingAfterItsStartLine) {
                           "[Quorvant Desktop] Initializing background idle presence loop (10s "
                           "interval, <180s threshold)...",
                       }));
+}
+
+TEST(HeartbeatLoops, TickEveryThreeAndEveryTenSecondsFromTheirStart) {
+    using testing::ManualClock;
+    ManualClock::set(0ms);
+    MemoryApp app({"hud"});
+    app.start();
+    Listeners listeners(app.handle());
+    RunningLoops loops(discord_ipc_monitor<testing::ManualIntervalTimer>(app.handle()),
+                       idle_presence_loop<testing::ManualIntervalTimer>(app.handle()));
+    ASSERT_TRUE(listeners.voice_a->wait_for_count(1));
+    ASSERT_TRUE(listeners.presence->wait_for_count(1));
+
+    struct Step {
+        std::chrono::milliseconds clock;
+        std::size_t voice;
+        std::size_t presence;
+    };
+    for (const auto& [clock, voice, presence] : {Step{2'999ms, 1, 1}, Step{3'000ms, 2, 1},
+                                                 Step{9'999ms, 4, 1}, Step{10'000ms, 4, 2},
+                                                 Step{19'999ms, 7, 2}, Step{20'000ms, 7, 3}}) {
+        SCOPED_TRACE(clock.count());
+        ManualClock::set(clock);
+        ASSERT_TRUE(listeners.voice_a->wait_for_count(voice));
+        ASSERT_TRUE(listeners.presence->wait_for_count(presence));
+        std::this_thread::sleep_for(50ms);  // room for a tick that should not come
+        EXPECT_EQ(listeners.voice_a->count(), voice);
+        EXPECT_EQ(listeners.presence->count(), presence);
+    }
+}
+
+TEST(HeartbeatLoops, AThrowingListenerIsReportedOnceAndBothLoopsGoOn) {
+    MemoryApp app({"hud"});
+    app.start();
+    Listeners listeners(app.handle());
+    for (const auto event : {DISCORD_LOCAL_VOICE_EVENT, PRESENCE_HEARTBEAT_EVENT})
+        listeners.ids.push_back(app.handle().listen(std::string(event), [event](std::string_view) {
+            throw std::runtime_error("listener of " + std::string(event) + " broke");
+        }));
+    ::testing::internal::CaptureStderr();
+    {
+        RunningLoops loops(app.handle());
+        EXPECT_TRUE(listeners.voice_a->wait_for_count(4));
+        EXPECT_TRUE(listeners.presence->wait_for_count(3));
+    }
+    const auto lines = lines_of(::testing::internal::GetCapturedStderr());
+    for (const auto event : {DISCORD_LOCAL_VOICE_EVENT, PRESENCE_HEARTBEAT_EVENT}) {
+        const std::string broke = "listener of " + std::string(event) + " broke";
+        EXPECT_EQ(std::ranges::count_if(lines, [&](const std::string& line) {
+                      return line.find(broke) != std::string::npos;
+                  }),
+                  1)
+            << event;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "framework/runtime.hpp"
+#include "support/manual_clock.hpp"
 #include "support/waiting.hpp"
 
 #include <asio/co_spawn.hpp>
@@ -17,30 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A clock that moves only when the test moves it.
-struct ManualClock {
-    using rep = std::int64_t;
-    using period = std::milli;
-    using duration = std::chrono::duration<rep, period>;
-    using time_point = std::chrono::time_point<ManualClock>;
-    static constexpr bool is_steady = true;
-
-    static time_point now() { return time_point(duration(millis.load())); }
-    static void set(duration since_zero) { millis.store(since_zero.count()); }
-
-    static inline std::atomic<rep> millis{0};
-};
-
-// Asio sleeps for real between looks at the clock; keep those sleeps short so a moved clock is
-// noticed at once.
-struct PollingWaitTraits {
-    static ManualClock::duration to_wait_duration(const ManualClock::duration& d) {
-        return d > ManualClock::duration::zero() ? ManualClock::duration(1) : ManualClock::duration::zero();
-    }
-    static ManualClock::duration to_wait_duration(const ManualClock::time_point& t) {
-        return to_wait_duration(t - ManualClock::now());
-    }
-};
+using quorvant::testing::ManualClock;
+using quorvant::testing::ManualIntervalTimer;
 
 // When each tick ran.
 using TickLog = quorvant::testing::Recorded<std::chrono::steady_clock::time_point>;
@@ -68,8 +47,7 @@ TEST(IntervalTimer, MissedTicksBurstOneByOneThenTheScheduleHolds) {
     asio::co_spawn(
         loop.executor(),
         [&log]() -> asio::awaitable<void> {
-            BasicIntervalTimer<ManualClock, PollingWaitTraits> timer(co_await asio::this_coro::executor,
-                                                                     3s);
+            ManualIntervalTimer timer(co_await asio::this_coro::executor, 3s);
             for (;;) {
                 co_await timer.tick();
                 log.add(std::chrono::steady_clock::now());
