@@ -1,10 +1,11 @@
 #include "platform/fatal.hpp"
 
+#include "platform/log.hpp"
+
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -12,9 +13,7 @@ namespace quorvant::platform {
 namespace {
 
 void write_report(const FatalInfo& info) {
-    std::fprintf(stderr, "thread '%s' hit a fatal error: %s\n", info.thread_name.c_str(),
-                 info.message.c_str());
-    std::fflush(stderr);
+    write_stderr_line("thread '" + info.thread_name + "' hit a fatal error: " + info.message);
 }
 
 std::mutex& hook_mutex() {

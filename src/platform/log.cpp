@@ -1,22 +1,161 @@
 #include "platform/log.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 
 namespace quorvant::platform {
 namespace {
 
-void write_line(std::FILE* stream, std::string_view line) {
-    static std::mutex mutex;
-    std::string text(line);
-    text += '\n';
-    std::lock_guard lock(mutex);
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+// Where one write goes, chosen afresh for each line because the stream may be redirected at any
+// time (tests capture it). A pipe or terminal is written through a description of its own opened
+// with O_NONBLOCK, so a reader that stops reading costs a dropped line rather than a stalled
+// caller; changing the flag on the inherited description would change it for every process that
+// shares it. A socket takes MSG_DONTWAIT instead. Regular files do not hold writers back.
+class Target {
+public:
+    explicit Target(int fd) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) return;
+        if (S_ISSOCK(status.st_mode)) {
+            fd_ = fd;
+            socket_ = true;
+        } else if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
+            const std::string path = "/proc/self/fd/" + std::to_string(fd);
+            owned_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (owned_ >= 0) {
+                fd_ = owned_;
+            } else if (errno != ENXIO) {  // ENXIO: a pipe without a reader takes nothing
+                fd_ = fd;
+                poll_first_ = true;
+            }
+        } else {
+            fd_ = fd;
+        }
+    }
+    ~Target() {
+        if (owned_ >= 0) ::close(owned_);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+    // Writes as much of `text` as goes without waiting; gives the number of bytes written.
+    std::size_t write_some(std::string_view text) {
+        if (fd_ < 0) return 0;
+        std::size_t written = 0;
+        while (written < text.size()) {
+            if (poll_first_) {
+                pollfd ready{fd_, POLLOUT, 0};
+                if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) break;
+            }
+            const char* data = text.data() + written;
+            const std::size_t left = text.size() - written;
+            const ssize_t n = socket_ ? ::send(fd_, data, left, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                      : ::write(fd_, data, left);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                break;
+            }
+        }
+        return written;
+    }
+
+private:
+    int fd_ = -1;
+    int owned_ = -1;
+    bool socket_ = false;
+    bool poll_first_ = false;  // the stream could not be reopened: write only what it takes now
+};
+
+// A reader that went away must not end the process: SIGPIPE is held back on this thread while
+// writing, and one that the write raised is taken before it is let through again.
+class SigpipeHeld {
+public:
+    SigpipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~SigpipeHeld() {
+        if (!was_pending_) {
+            const timespec no_wait{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &no_wait) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+    bool was_pending_ = false;
+};
+
+// One stream's lines. A line that does not fit now is dropped and counted; a line that went
+// out in part keeps its rest, which goes first next time, so no line is ever cut or mixed.
+class LineStream {
+public:
+    explicit LineStream(int fd) : fd_(fd) {}
+
+    void write_line(std::string_view line) {
+        std::string text;
+        text.reserve(line.size() + 1);
+        text += line;
+        text += '\n';
+        std::lock_guard lock(mutex_);
+        const SigpipeHeld held;
+        Target target(fd_);
+        if (!rest_.empty()) {
+            rest_.erase(0, target.write_some(rest_));
+            if (!rest_.empty()) {
+                ++dropped_;
+                return;
+            }
+        }
+        const std::size_t written = target.write_some(text);
+        if (written == 0) {
+            ++dropped_;
+        } else if (written < text.size()) {
+            rest_ = text.substr(written);
+        }
+    }
+
+    std::uint64_t dropped() const { return dropped_.load(); }
+
+private:
+    int fd_;
+    std::mutex mutex_;
+    std::string rest_;
+    std::atomic<std::uint64_t> dropped_{0};
+};
+
+LineStream& stdout_stream() {
+    static LineStream stream(STDOUT_FILENO);
+    return stream;
+}
+
+LineStream& stderr_stream() {
+    static LineStream stream(STDERR_FILENO);
+    return stream;
 }
 
 bool debug_enabled() {
@@ -29,12 +168,14 @@ bool debug_enabled() {
 
 }  // namespace
 
-void write_stdout_line(std::string_view line) { write_line(stdout, line); }
+void write_stdout_line(std::string_view line) { stdout_stream().write_line(line); }
 
-void write_stderr_line(std::string_view line) { write_line(stderr, line); }
+void write_stderr_line(std::string_view line) { stderr_stream().write_line(line); }
+
+std::uint64_t dropped_stdout_lines() { return stdout_stream().dropped(); }
 
 void debug_line(std::string_view line) {
-    if (debug_enabled()) write_line(stderr, line);
+    if (debug_enabled()) write_stderr_line(line);
 }
 
 }  // namespace quorvant::platform

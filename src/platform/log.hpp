@@ -1,13 +1,19 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 namespace quorvant::platform {
 
-// Writes `line` and a line break to standard output as one write, then flushes, so lines of
-// several threads never interleave and a launcher sees each line as it happens.
+// Writes `line` and a line break to standard output at once, bypassing the stdio buffer, so
+// lines of several threads never interleave and a launcher sees each line as it happens. Never
+// waits for a reader: a line that a full pipe or a stopped terminal cannot take now is dropped
+// and counted, so a launcher that does not read cannot stall the caller.
 void write_stdout_line(std::string_view line);
 // The same on standard error.
 void write_stderr_line(std::string_view line);
+
+// Standard-output lines dropped so far because the stream could not take them.
+std::uint64_t dropped_stdout_lines();
 
 // Framework diagnostics: written to standard error only when QUORVANT_DEBUG is set to a
 // non-empty value other than "0".
