@@ -50,19 +50,25 @@ asio::awaitable<void> log_desktop_telemetry_to(framework::CommandCall call, std:
         co_return;
     }
 
+    // Scrubbing is linear, but a page may send megabytes: it runs on a blocking thread so that
+    // the workers stay free for the heartbeat loops.
+    auto build_body = [action = std::move(*action), status = std::move(*status)] {
+        return DesktopTelemetryReport::from(action, status).to_json().dump();
+    };
+    std::string body = co_await framework::spawn_blocking(std::move(build_body));
+
     auto client = platform::HttpClient::create(limits);
     if (!client) {
         // Nothing was sent, which the page could not have told from any other outcome.
         answer_true(call);
         co_return;
     }
-    std::string body = DesktopTelemetryReport::from(*action, *status).to_json().dump();
-
-    // The whole exchange, name look-up included, runs on a blocking thread; the outcome is not
-    // examined.
-    auto exchange = [client = std::move(*client), endpoint = std::move(endpoint),
-                     body = std::move(body)]() mutable { return client.post_json(endpoint, body); };
-    (void)co_await framework::spawn_blocking(std::move(exchange));
+    // The request waits on the transfer loop, holding no thread; its outcome is not examined.
+    auto send = [&client, &endpoint, &body](auto done) {
+        client->post_json_async(std::move(endpoint), std::move(body),
+                                [done = std::move(done)](platform::HttpOutcome) mutable { done(); });
+    };
+    co_await framework::await_completion(std::move(send));
     answer_true(call);
 }
 

@@ -73,6 +73,22 @@ asio::awaitable<std::invoke_result_t<F&>> spawn_blocking(F job) {
     }
 }
 
+// Calls `start` with a completion and resumes the awaiting task on its own executor once that
+// completion has been called, from whatever thread calls it. Name `start` before awaiting, as
+// for `spawn_blocking`.
+template <class Start>
+asio::awaitable<void> await_completion(Start start) {
+    co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
+        [&start](auto handler) {
+            auto resume = asio::prefer(asio::get_associated_executor(handler),
+                                       asio::execution::outstanding_work.tracked);
+            start([handler = std::move(handler), resume = std::move(resume)]() mutable {
+                asio::post(resume, std::move(handler));
+            });
+        },
+        asio::use_awaitable);
+}
+
 // A timer whose tick k falls due at start + k * period, start being its creation. Deadlines
 // follow from deadlines, so a slow tick never shifts the rhythm; ticks that fell due while the
 // owner was busy or stalled complete one per wait, at once, until the schedule is caught up.

@@ -4,6 +4,9 @@
 #include "support/loopback_http_server.hpp"
 #include "support/waiting.hpp"
 #include "telemetry/head_only_server.hpp"
+#include "telemetry/silent_listener.hpp"
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,30 @@ TEST(LogDesktopTelemetry, HeadWithoutBodyRefusedPortAndSilentServerAllAnswerTrue
     }
     EXPECT_EQ(silent.requests().size(), 1u);
     EXPECT_EQ(head_only.requests_read(), 1);
+}
+
+// Every call waits on the network at the same time: a thousand calls to a server that never
+// lets a connection complete are answered together at their connect limit. Taken in turns by a
+// bounded set of threads they would need many times that.
+TEST(LogDesktopTelemetry, AThousandCallsToASilentServerAreAllInFlightAtOnce) {
+    constexpr std::size_t kCalls = 1000;
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    files.rlim_cur = files.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    ASSERT_GT(files.rlim_cur, kCalls + 200) << "one socket per call";
+
+    testing::SilentListener silent;
+    Answers answers;
+    for (std::size_t i = 0; i < kCalls; ++i)
+        start(answers.call(std::to_string(i), args("a", "b")), silent.url());
+    const platform::HttpLimits production;
+    ASSERT_TRUE(answers.wait_for_count(kCalls, 6 * production.connect_timeout))
+        << answers.all().size() << " answered";
+    for (const auto& answer : answers.all()) {
+        EXPECT_TRUE(answer.ok) << answer.tag;
+        EXPECT_EQ(answer.text, "true") << answer.tag;
+    }
 }
 
 TEST(LogDesktopTelemetry, TwoCallsAtOnceAreAnsweredAsTheirRequestsFinish) {

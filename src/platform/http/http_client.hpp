@@ -1,11 +1,13 @@
 #pragma once
-// A one-shot HTTP client over libcurl: each client owns one fresh transfer, verifies TLS
-// against the system's roots, sends accept "*/*", follows up to 10 redirects and honours the
-// proxy environment (http_proxy, https_proxy, all_proxy, no_proxy, in either case). It reports
-// the final response's head and never reads a body.
+// A one-shot HTTP client over libcurl: each client owns one fresh transfer on a fresh
+// connection, verifies TLS against the system's roots, sends accept "*/*", follows up to 10
+// redirects and honours the proxy environment (http_proxy, https_proxy, all_proxy, no_proxy, in
+// either case). It reports the final response's head and never reads a body. Transfers run on
+// one event-driven loop of the process, so any number may be in flight at once.
 
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,15 +32,19 @@ struct HttpError {
 };
 
 using HttpOutcome = std::expected<HttpResponseHead, HttpError>;
+using HttpCompletion = std::move_only_function<void(HttpOutcome)>;
 
 class HttpClient {
 public:
     static std::expected<HttpClient, HttpError> create(HttpLimits limits = {});
 
-    // POSTs `json_body` with content-type "application/json" and returns once the final
-    // response's status line and headers have arrived, or the exchange has failed (name
-    // look-up, connection, TLS, proxy, redirect limit, time limit). Blocks the calling thread,
-    // name look-up included: keep it off threads that must not wait.
+    // POSTs `json_body` with content-type "application/json" and calls `done` once, on the
+    // transfer loop's thread, when the final response's status line and headers have arrived
+    // or the exchange has failed (name look-up, connection, TLS, proxy, redirect limit, time
+    // limit). Returns at once. `done` must not block: other transfers wait for it.
+    void post_json_async(std::string url, std::string json_body, HttpCompletion done);
+
+    // The same, waiting for the outcome on the calling thread.
     HttpOutcome post_json(const std::string& url, const std::string& json_body);
 
 private:
