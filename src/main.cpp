@@ -85,9 +85,7 @@ framework::ApplicationContext build_context_on_thread(context::AssetBundle bundl
     return std::move(*built);
 }
 
-int run() {
-    std::optional<crash::Guard> crash_guard = start_crash_reporting();
-
+int run_application() {
     auto builder = framework::Builder::default_builder();
     builder.invoke_handler(app::dispatch_command).setup(app::setup_hud);
 
@@ -97,13 +95,13 @@ int run() {
     platform::fatal("running the desktop application failed: " + failure.display());
 }
 
+int run() {
+    std::optional<crash::Guard> crash_guard = start_crash_reporting();
+    // Within the guard's life, so that the crash report of whatever escapes still goes out
+    // while the client closes.
+    return platform::exit_code_of(run_application);
+}
+
 }  // namespace
 
-int main() {
-    try {
-        return run();
-    } catch (const platform::FatalError&) {
-        // Reported where it was raised; unwinding has closed the crash-reporting client.
-        return 101;
-    }
-}
+int main() { return platform::exit_code_of(run); }

@@ -4,8 +4,7 @@
 #include "framework/asset_protocol.hpp"
 #include "framework/page_script.hpp"
 #include "platform/fatal.hpp"
-
-#include <sys/random.h>
+#include "platform/random.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,11 +15,8 @@ namespace {
 
 std::string fresh_invoke_key() {
     std::array<unsigned char, 16> bytes{};
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got > 0) filled += static_cast<std::size_t>(got);
-    }
+    if (auto filled = platform::fill_random(bytes); !filled)
+        platform::fatal("unable to make the invoke key: " + filled.error());
     static constexpr char kHex[] = "0123456789abcdef";
     std::string key;
     for (unsigned char byte : bytes) {

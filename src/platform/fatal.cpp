@@ -47,6 +47,19 @@ void fatal(const std::string& message) {
     throw FatalError(message);
 }
 
+int exit_code_of(const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const FatalError&) {
+        // Reported where it was raised; unwinding has released what the body held.
+    } catch (const std::exception& error) {
+        report_fatal(error.what());
+    } catch (...) {
+        report_fatal("an exception that is not a std::exception escaped start-up");
+    }
+    return 101;
+}
+
 std::string current_thread_name() {
     if (::getpid() == static_cast<pid_t>(::syscall(SYS_gettid))) return "main";
     char name[32] = {};

@@ -33,6 +33,11 @@ public:
 // Reports `message`, then throws `FatalError`.
 [[noreturn]] void fatal(const std::string& message);
 
+// Runs `body`, the process's start-up and run, and gives the process's exit code: what `body`
+// returns, or 101 when an exception escapes it. A `FatalError` was reported where it was raised;
+// any other exception is reported here, so nothing that escapes ends in std::terminate.
+int exit_code_of(const std::function<int()>& body);
+
 // The name of the calling thread as the system knows it ("main" for the first thread).
 std::string current_thread_name();
 

@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -87,10 +88,40 @@ TEST(Startup, ABlankDsnTurnsReportingOffSilently) {
 }
 
 TEST(Startup, ADsnThatIsNotTextCountsAsAbsent) {
-    // The built-in DSN is used: reporting starts, and the run fails as usual.
+    // The built-in DSN (this build's is on loopback) is used: reporting starts, and the run
+    // fails as usual. A blank DSN would print nothing; a DSN read as text would not parse.
     const ChildRun run = run_host({{"DISPLAY", kNoDisplay}, {"SENTRY_DSN", "\xff\xfe"}});
     EXPECT_EQ(run.exit_code(), 101);
     EXPECT_EQ(run.out, kCrashLine);
+    EXPECT_NE(run.err.find("running the desktop application failed"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("invalid value for DSN"), std::string::npos) << run.err;
+}
+
+// The host with a random source that fails or throws, and reporting off.
+ChildRun run_host_with_random_source(const std::string& mode) {
+    std::string asan_options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    // The preloaded library comes before the sanitizer's runtime in the load order.
+    asan_options += (asan_options.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+    return run_host({{"DISPLAY", kNoDisplay},
+                     {"SENTRY_DSN", ""},
+                     {"LD_PRELOAD", QUORVANT_FAILING_GETRANDOM},
+                     {"ASAN_OPTIONS", asan_options},
+                     {"QUORVANT_TEST_GETRANDOM", mode}},
+                    10s);
+}
+
+TEST(Startup, ARandomSourceThatFailsIsFatal) {
+    const ChildRun run = run_host_with_random_source("fail");
+    EXPECT_EQ(run.exit_code(), 101) << run.err;
+    EXPECT_NE(run.err.find("unable to make the invoke key: getrandom failed: "), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("running the desktop application failed"), std::string::npos);
+}
+
+TEST(Startup, AnExceptionThatEscapesStartUpIsReportedAndExits101) {
+    const ChildRun run = run_host_with_random_source("throw");
+    EXPECT_EQ(run.exit_code(), 101) << run.err;
+    EXPECT_NE(run.err.find("hit a fatal error: the random source threw"), std::string::npos) << run.err;
 }
 
 TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
