@@ -2,6 +2,7 @@
 
 #include "integration/host_harness.hpp"
 #include "integration/x11_probe.hpp"
+#include "support/lines.hpp"
 #include "support/loopback_http_server.hpp"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,16 @@ std::size_t count(const std::string& text, const std::string& line) {
     return n;
 }
 
-// Runs `action` and returns what it printed on standard output.
+// Runs `action` and returns the lines printed on standard output meanwhile, without the idle
+// loop's heartbeat lines, which may come at any moment.
 template <class F>
 std::string printed_by(F&& action) {
     const std::size_t before = host().stdout_text().size();
     action();
-    return host().stdout_text().substr(before);
+    std::string lines;
+    for (const std::string& line : lines_of(host().stdout_text().substr(before)))
+        if (!line.starts_with("[Quorvant Desktop] Presence heartbeat: ")) lines += line + "\n";
+    return lines;
 }
 
 TEST(CommandSurface, NamesMustMatchExactly) {
