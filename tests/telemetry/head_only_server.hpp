@@ -2,6 +2,8 @@
 // A loopback server that answers every request with a response head announcing a large body,
 // then sends nothing more and holds the connection until it is destroyed.
 
+#include "telemetry/loopback_listener.hpp"
+
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,16 +21,9 @@ namespace quorvant::testing {
 class HeadOnlyServer {
 public:
     HeadOnlyServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 8) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("head-only server cannot listen");
-        port_ = ntohs(address.sin_port);
+        const LoopbackListener listener(8, "head-only server");
+        listener_ = listener.fd;
+        port_ = listener.port();
         thread_ = std::thread([this] { serve(); });
     }
     ~HeadOnlyServer() {

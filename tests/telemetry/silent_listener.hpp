@@ -3,6 +3,8 @@
 // the server's own connections, so the system drops every further attempt to connect, and a
 // client waits for its connect time limit.
 
+#include "telemetry/loopback_listener.hpp"
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -20,16 +22,11 @@ namespace quorvant::testing {
 class SilentListener {
 public:
     SilentListener() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 0) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("silent listener cannot listen");
-        port_ = ntohs(address.sin_port);
+        LoopbackListener listener(0, "silent listener");
+        listener_ = listener.fd;
+        port_ = listener.port();
+        sockaddr_in address = listener.address;
+        const socklen_t length = sizeof address;
         // Connect until one attempt stays unanswered: the queue is then full.
         for (int attempt = 0; attempt < 16; ++attempt) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
