@@ -31,10 +31,10 @@ template <typename T>
 class Recorded {
 public:
     void add(T value) {
-        {
-            std::lock_guard lock(mutex_);
-            values_.push_back(std::move(value));
-        }
+        // Notified under the lock: a waiter that sees the new count may end the test and
+        // destroy this at once, so nothing of it may be touched after the lock is released.
+        std::lock_guard lock(mutex_);
+        values_.push_back(std::move(value));
         changed_.notify_all();
     }
     bool wait_for_count(std::size_t count,
