@@ -1,6 +1,7 @@
 // Debian's Chromium for the browser tests, in a fresh profile, cut off from everything but the page's origin.
 //
 //   const browser = await open_browser(origin, { viewport: { width, height } });
+//   open_browser(origin, { pip_windows: true })  // for tests that open Picture-in-Picture windows
 //   const page = await browser.new_page();      // page.errors collects uncaught page errors,
 //                                                // page.console_lines the console's texts
 //   await browser.close();                       // also removes the profile
@@ -14,13 +15,16 @@ const CHROMIUM = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
 
 export const RESULTS_DIR = fileURLToPath(new URL('../../test-results', import.meta.url));
 
-export async function open_browser(origin, { viewport = { width: 380, height: 220 } } = {}) {
+export async function open_browser(origin, { viewport = { width: 380, height: 220 }, pip_windows = false } = {}) {
   mkdirSync(RESULTS_DIR, { recursive: true });
   const profile = mkdtempSync(join(tmpdir(), 'quorvant-e2e-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
-    viewport,
+    // Playwright's viewport emulation and request routing take hold of Picture-in-Picture windows
+    // too, resizing them and stalling their style sheet: there only the page gets the viewport,
+    // and other hosts are cut off at the resolver instead.
+    viewport: pip_windows ? null : viewport,
     args: [
       '--headless',
       '--no-sandbox',
@@ -29,14 +33,18 @@ export async function open_browser(origin, { viewport = { width: 380, height: 22
       '--disable-component-update',
       '--disable-sync',
       '--no-first-run',
+      ...(pip_windows ? [`--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE ${new URL(origin).hostname}`] : []),
     ],
   });
   // Nothing outside the page's origin is reachable here (as for a user offline).
-  await context.route('**/*', (route) => (route.request().url().startsWith(origin) ? route.continue() : route.abort()));
+  if (!pip_windows) {
+    await context.route('**/*', (route) => (route.request().url().startsWith(origin) ? route.continue() : route.abort()));
+  }
   return {
     context,
     async new_page() {
       const page = await context.newPage();
+      if (pip_windows) await page.setViewportSize(viewport);
       page.errors = [];
       page.console_lines = [];
       page.on('pageerror', (error) => page.errors.push(error));

@@ -1,0 +1,142 @@
+// The page's default view, the chat-client simulation, in Debian's Chromium: as the desktop
+// window shows it (380x220), on a desktop screen, and torn off into a Picture-in-Picture window.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, afterEach, before, beforeEach, describe, it } from 'node:test';
+import { open_browser, RESULTS_DIR } from './support/browser.mjs';
+import { start_test_server, wait_until } from './support/test_server.mjs';
+
+const DESKTOP = { width: 1280, height: 800 };
+const HUD_WINDOW = { width: 380, height: 220 };
+const TEAR_OFF = '🛰️ Tear Off OS PiP';
+const ACTIVE = '🟢 OS PiP Active (Close)';
+
+describe('chat-client simulation in Chromium', () => {
+  let server;
+  let browser;
+  let page;
+
+  before(async () => {
+    server = await start_test_server();
+    browser = await open_browser(server.origin, { viewport: DESKTOP, pip_windows: true });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  beforeEach(async () => {
+    page = await browser.new_page();
+  });
+
+  afterEach(async () => {
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  async function open(viewport = DESKTOP, init) {
+    await page.setViewportSize(viewport);
+    if (init) await page.addInitScript(init);
+    await page.goto(`${server.origin}/`);
+    await page.getByTestId('chat-simulation').waitFor();
+  }
+
+  const mode = () => page.getByTestId('chat-simulation').getAttribute('data-context-mode');
+  const tear_off_control = () => page.getByTestId('control-bar').getByTitle(/^Tear off into/);
+  const shot = (name, target = page) => target.screenshot({ path: join(RESULTS_DIR, name) });
+
+  async function docked_box() {
+    return page.getByTestId('docked-hud').evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      return { width: box.width, height: box.height, right: innerWidth - box.right, bottom: innerHeight - box.bottom };
+    });
+  }
+
+  it('shows the control bar and the docked HUD at the desktop window size', async () => {
+    await open(HUD_WINDOW);
+    assert.equal(await mode(), 'group_voice');
+    assert.ok(await page.getByTestId('control-bar').isVisible());
+    assert.equal(await page.getByTestId('docked-hud').getByTestId('hud-friend').count(), 3);
+    const box = await docked_box();
+    assert.deepEqual([box.width, box.right, box.bottom], [300, 24, 24]);
+    await shot('simulation-380x220.png');
+  });
+
+  it('runs a glance from the message bar, collapses on Disconnect and leaves through the portals menu', async () => {
+    await open();
+    await shot('simulation-1280x800.png');
+    const box = await docked_box();
+    assert.deepEqual([box.width, box.right, box.bottom], [300, 24, 24]);
+
+    const message = page.getByLabel('Message');
+    await message.fill('hello');
+    await message.press('Enter');
+    assert.equal(await mode(), 'one_on_one_zev');
+    assert.equal(await message.inputValue(), '/when user: @Zev');
+    await page.getByTestId('glance-countdown').getByText('179s').waitFor();
+    assert.equal(await page.getByTestId('docked-hud').getByTestId('hud-friend').count(), 1);
+    await wait_until(async () => (await message.inputValue()) === '');
+    await shot('simulation-glance.png');
+
+    await page.getByTestId('control-bar').getByText('Group Call (3)').click();
+    await page.getByTitle('Disconnect (Collapses Web HUD to 0 pixels)').click();
+    assert.equal(await mode(), 'idle_alone');
+    assert.equal(await page.getByTestId('hud-panel').count(), 0);
+    const idle = await docked_box();
+    assert.deepEqual([idle.width, idle.height], [300, 60]);
+    await shot('simulation-idle.png');
+
+    await page.getByTitle('Switch to Web Companion Portals').click();
+    await page.getByText('Squad Directory', { exact: true }).click();
+    await page.getByTestId('portal-layout').waitFor();
+    assert.equal(await page.getByRole('main').getAttribute('data-tab'), 'friends');
+  });
+
+  it('tears the HUD off into a Picture-in-Picture window that fits it, and docks it again when closed', async () => {
+    await open();
+    assert.equal(await page.evaluate(() => typeof window.documentPictureInPicture?.requestWindow), 'function');
+    const opened = browser.context.waitForEvent('page');
+    await tear_off_control().click();
+    const pip = await opened;
+    await pip.getByTestId('hud-friend').nth(2).waitFor();
+
+    assert.equal(await pip.evaluate(() => innerWidth), 310);
+    assert.equal(await pip.title(), 'Quorvant · Live Companion HUD');
+    assert.equal(await page.getByTestId('docked-hud').count(), 0);
+    assert.equal(await tear_off_control().innerText().then((text) => text.includes(ACTIVE)), true);
+    // The style sheet came along: the panel has its dark glass.
+    assert.equal(await pip.getByTestId('hud-panel').evaluate((el) => getComputedStyle(el).borderRadius), '16px');
+
+    const fitted = () =>
+      pip.evaluate(() => {
+        const content = document.getElementById('dobrelle-pip-root').firstElementChild;
+        const chrome = Math.max(outerHeight - innerHeight, 34);
+        return Math.abs(outerHeight - Math.max(Math.ceil(content.scrollHeight + chrome + 8), 70)) <= 2;
+      });
+    await wait_until(fitted);
+    const compactHeight = await pip.evaluate(() => outerHeight);
+    await shot('simulation-pip-compact.png', pip);
+
+    await page.getByTestId('control-bar').getByTitle('Toggle between Compact single-line cards and Detailed view').click();
+    await wait_until(async () => (await pip.evaluate(() => outerHeight)) > compactHeight + 20 && (await fitted()));
+    await shot('simulation-pip-normal.png', pip);
+
+    await pip.close();
+    await page.getByTestId('docked-hud').getByTestId('hud-friend').nth(2).waitFor();
+    assert.equal(await tear_off_control().innerText().then((text) => text.includes(TEAR_OFF)), true);
+  });
+
+  it('stays docked with a banner where the browser has no Document Picture-in-Picture', async () => {
+    await open(DESKTOP, () => delete window.documentPictureInPicture);
+    await tear_off_control().click();
+    const banner = page.getByTestId('tear-off-banner');
+    assert.equal(
+      (await banner.innerText()).includes('Document PiP is supported in Chrome/Edge 116+. Opening docked in-page Web HUD.'),
+      true,
+    );
+    assert.equal(await tear_off_control().innerText().then((text) => text.includes(TEAR_OFF)), true);
+    assert.equal(await page.getByTestId('docked-hud').getByTestId('hud-friend').count(), 3);
+    await shot('simulation-no-pip-banner.png');
+  });
+});
