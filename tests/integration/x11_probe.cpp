@@ -6,7 +6,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
+#include <png.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace quorvant::testing {
@@ -148,6 +152,56 @@ unsigned long X11Probe::create_click_target(int x, int y, int width, int height)
 void X11Probe::destroy(unsigned long window) {
     XDestroyWindow(display_, window);
     XSync(display_, False);
+}
+
+X11Probe::Image X11Probe::capture(unsigned long window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) return {};
+    XImage* raw = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (raw == nullptr) return {};
+    Image image{attributes.width, attributes.height, {}};
+    image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    // A window without an alpha channel is opaque throughout.
+    const std::uint32_t opaque = attributes.depth == 32 ? 0 : 0xFF000000u;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(raw, x, y)) | opaque);
+    XDestroyImage(raw);
+    return image;
+}
+
+bool write_png(const X11Probe::Image& image, const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file || image.pixels.empty()) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 4);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                                 static_cast<std::size_t>(x)];
+            png_byte* out = &row[static_cast<std::size_t>(x) * 4];
+            out[0] = static_cast<png_byte>(p >> 16);
+            out[1] = static_cast<png_byte>(p >> 8);
+            out[2] = static_cast<png_byte>(p);
+            // The colours are premultiplied by alpha: as they stand they are the window over black.
+            out[3] = 0xFF;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 void X11Probe::click(int x, int y) {

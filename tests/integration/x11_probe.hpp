@@ -4,6 +4,7 @@
 
 struct _XDisplay;
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ public:
     // Whether pointer events over the window reach it: false once its input shape is empty.
     bool takes_pointer_input(unsigned long window);
 
+    // The window's own pixels, as the webview painted them: 0xAARRGGBB, row by row.
+    struct Image {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    Image capture(unsigned long window);
+
     // A plain window that records the button presses it receives.
     unsigned long create_click_target(int x, int y, int width, int height);
     void destroy(unsigned long window);
@@ -47,5 +55,8 @@ public:
 private:
     _XDisplay* display_;
 };
+
+// Writes an image as a PNG file, its see-through parts over black; false when that fails.
+bool write_png(const X11Probe::Image& image, const std::string& path);
 
 }  // namespace quorvant::testing

@@ -1,0 +1,138 @@
+// The page's default view, the chat-client simulation, in the real window as a user sees it.
+
+#include "integration/host_harness.hpp"
+#include "integration/x11_probe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+namespace quorvant::testing {
+namespace {
+
+using nlohmann::json;
+
+// Screenshots are kept as the test's artefacts, beside the build's other results.
+std::filesystem::path results_dir() {
+    const char* dir = std::getenv("QUORVANT_TEST_RESULTS");
+    std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : "test-results";
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+std::size_t colour_count(const X11Probe::Image& image) {
+    return std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size();
+}
+
+class SimulationWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Whatever the page throws from here on is kept for the tests to read.
+        host().eval(R"JS(
+            window.__errors = [];
+            addEventListener('error', (e) => window.__errors.push(String(e.message)));
+            addEventListener('unhandledrejection', (e) => window.__errors.push(String(e.reason)));
+            return null;)JS");
+        ASSERT_EQ(host().invoke("show_hud"), json({{"ok", nullptr}}));
+    }
+
+    X11Probe x;
+    unsigned long hud = host().hud_xid();
+
+    // Waits until the webview has painted more than a blank window and, when `changed` is given,
+    // a new colour at that point than `before` had: the engine paints a while after the DOM changes.
+    X11Probe::Image painted(const std::string& name, const X11Probe::Image& before = {},
+                            std::pair<int, int> changed = {-1, -1}) {
+        const auto at = [&](const X11Probe::Image& image) {
+            const auto [cx, cy] = changed;
+            return image.pixels[static_cast<std::size_t>(cy * image.width + cx)];
+        };
+        X11Probe::Image image;
+        EXPECT_TRUE(eventually([&] {
+            image = x.capture(hud);
+            if (!x.is_viewable(hud) || colour_count(image) <= 100) return false;
+            return changed.first < 0 || at(image) != at(before);
+        })) << "the window shows " << colour_count(image) << " colours";
+        // The rest of the tiles follow a while later; pulsing dots mean the picture never holds
+        // still, so the kept picture is simply taken a moment on.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        image = x.capture(hud);
+        EXPECT_TRUE(write_png(image, (results_dir() / name).string()));
+        return image;
+    }
+
+    json page_errors() { return host().eval("return window.__errors"); }
+};
+
+TEST_F(SimulationWindow, ShowsTheControlBarAndTheDockedHud) {
+    const json view = host().eval(R"JS(
+        for (let i = 0; i < 200 && !document.querySelector('[data-testid="hud-friend"]'); i += 1)
+          await new Promise((r) => setTimeout(r, 25));
+        const box = (id) => {
+          const el = document.querySelector(`[data-testid="${id}"]`);
+          if (!el) return null;
+          const r = el.getBoundingClientRect();
+          return { width: r.width, height: r.height, right: innerWidth - r.right, bottom: innerHeight - r.bottom };
+        };
+        return {
+          mode: document.querySelector('[data-testid="chat-simulation"]')?.dataset.contextMode ?? null,
+          bar: box('control-bar'),
+          docked: box('docked-hud'),
+          friends: document.querySelectorAll('[data-testid="docked-hud"] [data-testid="hud-friend"]').length,
+          size: [innerWidth, innerHeight],
+        };)JS");
+    EXPECT_EQ(view["mode"], "group_voice") << view.dump();
+    EXPECT_EQ(view["size"], json::array({380, 220})) << view.dump();
+    ASSERT_TRUE(view["bar"].is_object()) << view.dump();
+    EXPECT_EQ(view["bar"]["height"], 48) << view.dump();
+    ASSERT_TRUE(view["docked"].is_object()) << view.dump();
+    EXPECT_EQ(view["docked"]["width"], 300) << view.dump();
+    EXPECT_EQ(view["docked"]["right"], 24) << view.dump();
+    EXPECT_EQ(view["docked"]["bottom"], 24) << view.dump();
+    EXPECT_EQ(view["friends"], 3) << view.dump();
+
+    painted("simulation-window.png");
+    EXPECT_EQ(page_errors(), json::array());
+}
+
+TEST_F(SimulationWindow, ATearOffPressKeepsTheHudDockedAndExplainsWhy) {
+    ASSERT_EQ(host().eval("return typeof window.documentPictureInPicture"), "undefined")
+        << "this engine has grown Document Picture-in-Picture: the tear-off would open a window here";
+    const json control = host().eval(R"JS(
+        const r = document.querySelector('[data-testid="control-bar"] [title^="Tear off into"]').getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };)JS");
+    ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }));
+    const X11Probe::Image before = painted("simulation-window-before-tear-off.png");
+    const auto [left, top] = x.origin(hud);
+    x.click(left + control["x"].get<int>(), top + control["y"].get<int>());
+
+    json seen;
+    EXPECT_TRUE(eventually([&] {
+        seen = host().eval(R"JS(
+            return {
+              banner: document.querySelector('[data-testid="tear-off-banner"]')?.textContent ?? null,
+              control: document.querySelector('[data-testid="control-bar"] [title^="Tear off into"]').textContent,
+              friends: document.querySelectorAll('[data-testid="docked-hud"] [data-testid="hud-friend"]').length,
+              scroll: document.querySelector('[data-testid="control-bar"] > div').scrollLeft,
+              at: (() => {
+                const r = document.querySelector('[data-testid="tear-off-banner"]')?.getBoundingClientRect();
+                return r ? [Math.round(r.left + 4), Math.round(r.top + r.height / 2)] : null;
+              })(),
+            };)JS");
+        return seen["banner"].is_string();
+    })) << seen.dump();
+    EXPECT_EQ(seen["banner"], "Document PiP is supported in Chrome/Edge 116+. Opening docked in-page Web HUD.✕");
+    EXPECT_NE(seen["control"].get<std::string>().find("🛰️ Tear Off OS PiP"), std::string::npos) << seen.dump();
+    EXPECT_EQ(seen["friends"], 3);
+
+    // The banner's left end, which the docked HUD leaves uncovered.
+    painted("simulation-window-banner.png", before, {seen["at"][0].get<int>(), seen["at"][1].get<int>()});
+    EXPECT_EQ(page_errors(), json::array());
+}
+
+}  // namespace
+}  // namespace quorvant::testing
