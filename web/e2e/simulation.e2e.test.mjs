@@ -105,21 +105,22 @@ describe('chat-client simulation in Chromium', () => {
     assert.equal(await pip.title(), 'Quorvant · Live Companion HUD');
     assert.equal(await page.getByTestId('docked-hud').count(), 0);
     assert.equal(await tear_off_control().innerText().then((text) => text.includes(ACTIVE)), true);
-    // The style sheet came along: the panel has its dark glass.
-    assert.equal(await pip.getByTestId('hud-panel').evaluate((el) => getComputedStyle(el).borderRadius), '16px');
+    // The style sheet came along: the panel has its rounded glass.
+    await wait_until(async () => (await pip.getByTestId('hud-panel').evaluate((el) => getComputedStyle(el).borderRadius)) === '16px');
+    await shot('simulation-pip-compact.png', pip);
 
+    // Chromium lets a script resize this window only right after a user gesture, so the fit is
+    // checked after one: the density switch, which must grow the window to the detailed cards.
     const fitted = () =>
       pip.evaluate(() => {
         const content = document.getElementById('dobrelle-pip-root').firstElementChild;
         const chrome = Math.max(outerHeight - innerHeight, 34);
         return Math.abs(outerHeight - Math.max(Math.ceil(content.scrollHeight + chrome + 8), 70)) <= 2;
       });
-    await wait_until(fitted);
-    const compactHeight = await pip.evaluate(() => outerHeight);
-    await shot('simulation-pip-compact.png', pip);
-
     await page.getByTestId('control-bar').getByTitle('Toggle between Compact single-line cards and Detailed view').click();
-    await wait_until(async () => (await pip.evaluate(() => outerHeight)) > compactHeight + 20 && (await fitted()));
+    await pip.getByText('Free to call & chat').waitFor();
+    await wait_until(fitted);
+    assert.ok((await pip.evaluate(() => outerHeight)) > 190, 'the window grew to hold the detailed cards');
     await shot('simulation-pip-normal.png', pip);
 
     await pip.close();
