@@ -1,6 +1,6 @@
 import { ChevronDown, Headphones, Hash, MessageSquare, MicOff, PhoneOff, Settings, Volume2 } from 'lucide-react';
 import { FriendAvatar } from '../hud/FriendAvatar';
-import { LOCAL_USER, PARTICIPANT_TIME_CHIPS, SERVER_NAME, TEXT_CHANNEL, TEXT_CHANNEL_GROUPS, VOICE_CHANNEL } from './demo_content';
+import { LOCAL_USER, PARTICIPANT_TIME_CHIPS, PROMO_TILE, SERVER_NAME, TEXT_CHANNEL, TEXT_CHANNEL_GROUPS, VOICE_CHANNEL } from './demo_content';
 import type { FriendSlots } from './friend_slots';
 import type { SimulationState } from './simulation_state';
 import { dim, slot_identity } from './spotlight';
@@ -54,11 +54,11 @@ function VoiceChannel({ state, actions, slots }: ColumnProps) {
       data-testid="voice-channel"
     >
       <div className="flex items-center justify-between px-1 text-sm">
-        <span className="flex items-center text-slate-200">
-          <Volume2 className={`w-4 h-4 mr-1.5 ${active ? 'text-emerald-400 animate-pulse' : 'text-slate-500'}`} aria-hidden="true" />
+        <span className="flex items-center min-w-0 truncate text-slate-200">
+          <Volume2 className={`w-4 h-4 mr-1.5 shrink-0 ${active ? 'text-emerald-400 animate-pulse' : 'text-slate-500'}`} aria-hidden="true" />
           {VOICE_CHANNEL}
         </span>
-        <span className={`text-[9px] px-1.5 py-0.5 rounded font-semibold ${active ? 'bg-emerald-500/20 text-emerald-300' : 'bg-white/10 text-slate-300'}`}>
+        <span className={`shrink-0 ml-1 whitespace-nowrap text-[9px] px-1.5 py-0.5 rounded font-semibold ${active ? 'bg-emerald-500/20 text-emerald-300' : 'bg-white/10 text-slate-300'}`}>
           {active ? 'HUD Roster Active' : 'Click to Join'}
         </span>
       </div>
@@ -184,6 +184,10 @@ export function ChannelColumn(props: ColumnProps) {
       </div>
       <div className="flex-1 min-h-0 overflow-y-auto custom-scrollbar px-2 py-3">
         <ChannelGroups spotlight={spotlight} />
+        <div className={`mb-3 mx-1 rounded-lg bg-gradient-to-r from-fuchsia-600/30 to-indigo-600/30 border border-white/10 p-2 ${dim(spotlight, 'lift90')}`}>
+          <div className="text-[11px] font-bold text-white">{PROMO_TILE.title}</div>
+          <div className="text-[10px] text-slate-300">{PROMO_TILE.text}</div>
+        </div>
         <div className="px-1 mb-1 text-[11px] font-bold uppercase tracking-wide text-slate-400">Voice Channels</div>
         <VoiceChannel {...props} />
       </div>

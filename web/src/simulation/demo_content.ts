@@ -33,3 +33,5 @@ export const SERVER_RAIL: readonly { initials: string; colour: string }[] = [
 
 /** The participant rows' static time chips, by slot. */
 export const PARTICIPANT_TIME_CHIPS = ['2h 14m', '2h 14m', '48m'] as const;
+
+export const PROMO_TILE = { title: 'Boost this server', text: 'Unlock animated banners and HD streaming for the squad.' };
