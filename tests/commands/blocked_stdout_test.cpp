@@ -61,6 +61,9 @@ TEST(UnreadStandardOutput, CommandsAreAnsweredHeartbeatsGoOnAndLostLinesAreCount
 
     std::thread caller;
     std::atomic<int> answered{0};
+    int answered_in_time = 0;
+    bool voice_went_on = false;
+    bool presence_went_on = false;
     RunningLoops loops(host.handle());
     {
         UnreadStdout unread;
@@ -70,15 +73,16 @@ TEST(UnreadStandardOutput, CommandsAreAnsweredHeartbeatsGoOnAndLostLinesAreCount
                 if (host.invoke("toggle_streamer_mode", "{}")) ++answered;
         });
         unread.keep(caller);
-        EXPECT_TRUE(eventually([&] { return answered.load() == kCommands; }, 60s))
-            << answered.load() << " of " << kCommands << " answered";
-
+        // Checked once standard output is back: the test's own report would go into the pipe.
+        eventually([&] { return answered.load() == kCommands; }, 60s);
+        answered_in_time = answered.load();
         // The idle loop logs on every tick; both loops keep their rhythm all the same.
-        const auto voice_now = voice.count();
-        const auto presence_now = presence.count();
-        EXPECT_TRUE(voice.wait_for_count(voice_now + 5));
-        EXPECT_TRUE(presence.wait_for_count(presence_now + 5));
+        voice_went_on = voice.wait_for_count(voice.count() + 5);
+        presence_went_on = presence.wait_for_count(presence.count() + 5);
     }
+    EXPECT_EQ(answered_in_time, kCommands);
+    EXPECT_TRUE(voice_went_on);
+    EXPECT_TRUE(presence_went_on);
     EXPECT_GT(platform::dropped_stdout_lines(), dropped_before);
 }
 
