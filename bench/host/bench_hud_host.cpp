@@ -4,8 +4,9 @@
 // script outside can tell when the page is there and how long it took.
 //
 // Usage: bench_hud_host [--show]
-// Prints: "bench: loaded <navigation start> <first byte> <load event end> <shown>", the first
-// three in milliseconds since the Unix epoch as the page's clock tells them.
+// Prints: "bench: loaded <navigation start> <first byte> <load event end> <shown> <visibility>",
+// the first three in milliseconds since the Unix epoch as the page's clock tells them, the last
+// the page's own idea of whether it is seen when it loaded.
 
 #include "app/commands.hpp"
 #include "app/hud_label.hpp"
@@ -35,7 +36,7 @@ constexpr const char* kLoadProbe = R"(
   const nav = performance.getEntriesByType('navigation')[0];
   if (!nav || document.readyState !== 'complete' || !nav.loadEventEnd) return null;
   const at = (t) => performance.timeOrigin + t;
-  return [at(nav.startTime), at(nav.responseStart), at(nav.loadEventEnd)];
+  return [at(nav.startTime), at(nav.responseStart), at(nav.loadEventEnd), document.visibilityState];
 )";
 
 constexpr const char* kShowFromPage = R"(
@@ -70,8 +71,8 @@ void probe(q::framework::AppHandle app, bool show) {
         const auto answer = run_in_page(app, kShowFromPage);
         shown = answer && *answer == true ? "shown" : "show_hud failed: " + (answer ? answer->dump() : "no answer");
     }
-    std::printf("bench: loaded %.1f %.1f %.1f %s\n", times[0].get<double>(), times[1].get<double>(),
-                times[2].get<double>(), shown.c_str());
+    std::printf("bench: loaded %.1f %.1f %.1f %s %s\n", times[0].get<double>(), times[1].get<double>(),
+                times[2].get<double>(), shown.c_str(), times[3].get<std::string>().c_str());
     std::fflush(stdout);
 }
 
