@@ -146,6 +146,12 @@ void report_unapplied_fields(const WindowRecord& record) {
 std::expected<std::unique_ptr<GtkBackend>, Error> GtkBackend::create() {
     // The idle-time source and click-through speak X11; elsewhere GTK runs through XWayland.
     gdk_set_allowed_backends("x11");
+    // WebKit rasterises on the GPU by default, and where the GL driver is a software one the
+    // web process keeps the rasteriser's caches and burns the CPU on every animation frame.
+    // A 380 by 220 page rasterises cheaply on the CPU and still composites with transparency.
+    // Read once by each web process at its start, so it is set before any exists; a value
+    // the user sets wins.
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         return std::unexpected(Error(std::string("failed to initialise GTK: cannot open display ") +
