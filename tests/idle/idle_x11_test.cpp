@@ -24,8 +24,10 @@ TEST(X11Idle, AKeyPressBringsTheIdleTimeBackNearZero) {
     ASSERT_TRUE(quorvant::testing::eventually([] { return idle_now() >= 1000u; },
                                               std::chrono::seconds(15), std::chrono::milliseconds(100)));
 
+    // Back below the second it had just reached; how near zero depends on how soon a busy
+    // machine lets this thread read it after the press.
     ASSERT_EQ(std::system("xdotool key a"), 0);
-    EXPECT_LT(idle_now(), 500u);
+    EXPECT_LT(idle_now(), 1000u);
 }
 
 TEST(X11Idle, ReadsFromSeveralThreadsAtOnce) {

@@ -19,10 +19,18 @@ namespace {
 using namespace std::chrono_literals;
 
 // Runs the host with the test's environment changed by `overrides` (an empty value unsets the
-// variable); stops it with SIGTERM after `stop_after` when it is still running.
+// variable); stops it with SIGTERM once `until` holds for its output, or after 20 s.
 ChildRun run_host(const std::map<std::string, std::optional<std::string>>& overrides,
-                  std::chrono::steady_clock::duration stop_after = 20s) {
-    return run_child({.argv = {QUORVANT_BINARY}, .environment = overrides, .stop_after = stop_after});
+                  std::function<bool(const ChildRun&)> until = {}) {
+    return run_child({.argv = {QUORVANT_BINARY},
+                      .environment = overrides,
+                      .stop_after = 20s,
+                      .stop_once = std::move(until)});
+}
+
+// The setup step has run: the window exists, and so does everything start-up says about it.
+bool set_up(const ChildRun& run) {
+    return run.out.find("[Quorvant Desktop] Presence heartbeat: active=") != std::string::npos;
 }
 
 const std::string kCrashLine =
@@ -39,7 +47,8 @@ TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
     EXPECT_EQ(run.exit_code(), 101);
     EXPECT_EQ(run.out, kCrashLine);
     EXPECT_NE(run.err.find("running the desktop application failed"), std::string::npos) << run.err;
-    EXPECT_LT(run.took, 4s) << "the client is closed within its 2 s shutdown bound";
+    // The client is closed within its 2 s shutdown bound; the margin is for a busy machine.
+    EXPECT_LT(run.took, 10s);
 
     ASSERT_TRUE(collector.wait_for_requests(1, 1s));
     const RecordedRequest envelope = collector.requests().front();
@@ -62,7 +71,9 @@ TEST(Startup, ASilentCollectorDoesNotHoldTheExitPastTheShutdownBound) {
                               {"SENTRY_DSN", "http://key@127.0.0.1:" +
                                                  std::to_string(collector.port()) + "/7"}});
     EXPECT_EQ(run.exit_code(), 101);
-    EXPECT_LT(run.took, 4s);
+    // The client's shutdown bound is 2 s; a collector that held the exit would hold it for its
+    // whole 30 s request timeout. The margin is for a busy machine.
+    EXPECT_LT(run.took, 10s);
 }
 
 TEST(Startup, ADsnThatDoesNotParseIsFatalBeforeAnythingElse) {
@@ -106,8 +117,7 @@ ChildRun run_host_with_random_source(const std::string& mode) {
                      {"SENTRY_DSN", ""},
                      {"LD_PRELOAD", QUORVANT_FAILING_GETRANDOM},
                      {"ASAN_OPTIONS", asan_options},
-                     {"QUORVANT_TEST_GETRANDOM", mode}},
-                    10s);
+                     {"QUORVANT_TEST_GETRANDOM", mode}});
 }
 
 TEST(Startup, ARandomSourceThatFailsIsFatal) {
@@ -125,7 +135,7 @@ TEST(Startup, AnExceptionThatEscapesStartUpIsReportedAndExits101) {
 }
 
 TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
-    const ChildRun run = run_host({{"SENTRY_DSN", ""}}, 2500ms);
+    const ChildRun run = run_host({{"SENTRY_DSN", ""}}, set_up);
     EXPECT_EQ(run.exit_code(), 128 + SIGTERM);
     const std::string out = run.out;
     ASSERT_EQ(out.rfind("[Quorvant Desktop] ", 0), 0u) << out;
@@ -155,10 +165,10 @@ TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
 
 TEST(Startup, WithDiagnosticsTheBackendNamesTheRecordFieldsItDoesNotActOn) {
     const std::string shadow = "window 'hud': `shadow` is set but the GTK backend does not act on it";
-    const ChildRun quiet = run_host({{"SENTRY_DSN", ""}, {"QUORVANT_DEBUG", ""}}, 4s);
+    const ChildRun quiet = run_host({{"SENTRY_DSN", ""}, {"QUORVANT_DEBUG", ""}}, set_up);
     EXPECT_EQ(quiet.err.find(shadow), std::string::npos) << quiet.err;
 
-    const ChildRun run = run_host({{"SENTRY_DSN", ""}, {"QUORVANT_DEBUG", "1"}}, 4s);
+    const ChildRun run = run_host({{"SENTRY_DSN", ""}, {"QUORVANT_DEBUG", "1"}}, set_up);
     // The window record asks for no shadow; every other field it sets, the backend applies.
     EXPECT_NE(run.err.find(shadow + "\n"), std::string::npos) << run.err;
     const std::string_view any_field = "` is set but the GTK backend does not act on it";

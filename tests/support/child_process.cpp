@@ -70,6 +70,10 @@ ChildRun run_child(const ChildOptions& options) {
             const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
             if (got > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(got));
+                if (!stopped && options.stop_once && options.stop_once(run)) {
+                    ::kill(pid, SIGTERM);
+                    stopped = true;
+                }
             } else {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;

@@ -3,6 +3,7 @@
 // and how long it took.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,8 +25,11 @@ struct ChildOptions {
     std::vector<std::string> argv;  // argv[0] is the program's path
     // Changes to the test's own environment; an empty value unsets the variable.
     std::map<std::string, std::optional<std::string>> environment;
-    // The program gets SIGTERM when it is still running after this long.
+    // The program gets SIGTERM when it is still running after this long,
     std::chrono::steady_clock::duration stop_after = std::chrono::seconds(30);
+    // or as soon as its output so far holds what the test waits for: a busy machine then
+    // only makes the wait longer, never the output shorter.
+    std::function<bool(const ChildRun&)> stop_once;
 };
 
 // Throws std::runtime_error when the program cannot be started.
