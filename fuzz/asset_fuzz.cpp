@@ -16,7 +16,7 @@
 #include <vector>
 
 // The fuzzed table is built below; the executable embeds no web build of its own.
-const quorvant::context::AssetTable quorvant::context::embedded_asset_table{};
+const quorvant::context::AssetTable quorvant::context::EMBEDDED_ASSET_TABLE{};
 
 namespace {
 

@@ -28,11 +28,11 @@ namespace {
 using namespace quorvant;
 
 constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
-constexpr const char* kBuiltInDsn = QUORVANT_BUILT_IN_DSN;
+constexpr const char* BUILT_IN_DSN = QUORVANT_BUILT_IN_DSN;
 
 const std::string& crash_release_name() {
     static const std::string release =
-        std::string(context::package_name) + "@" + std::string(context::app_version);
+        std::string(context::PACKAGE_NAME) + "@" + std::string(context::APP_VERSION);
     return release;
 }
 
@@ -41,7 +41,7 @@ const std::string& crash_release_name() {
 std::string dsn_text() {
     const char* value = std::getenv("SENTRY_DSN");
     if (value != nullptr && platform::unicode::is_valid_utf8(value)) return value;
-    return kBuiltInDsn;
+    return BUILT_IN_DSN;
 }
 
 std::optional<crash::Guard> start_crash_reporting() {

@@ -28,8 +28,8 @@ using quorvant::tools::find_module_script;
 
 namespace {
 
-constexpr int brotli_quality = 11;
-constexpr int brotli_window_bits = 22;
+constexpr int BROTLI_QUALITY = 11;
+constexpr int BROTLI_WINDOW_BITS = 22;
 
 struct Asset {
     std::string path;  // "/fonts/inter-latin.woff2"
@@ -49,7 +49,7 @@ std::expected<std::vector<std::uint8_t>, std::string> compress(const std::vector
     std::vector<std::uint8_t> stored(BrotliEncoderMaxCompressedSize(content.size()));
     std::size_t stored_size = stored.size();
     if (stored.empty() ||
-        BrotliEncoderCompress(brotli_quality, brotli_window_bits, BROTLI_MODE_GENERIC, content.size(),
+        BrotliEncoderCompress(BROTLI_QUALITY, BROTLI_WINDOW_BITS, BROTLI_MODE_GENERIC, content.size(),
                               content.data(), &stored_size, stored.data()) != BROTLI_TRUE) {
         return std::unexpected(std::string("Brotli compression failed"));
     }
@@ -176,7 +176,7 @@ int fail(std::string_view message) {
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    std::string_view symbol = "embedded_asset_table";
+    std::string_view symbol = "EMBEDDED_ASSET_TABLE";
     if (args.size() >= 2 && args[0] == "--symbol") {
         symbol = args[1];
         args.erase(args.begin(), args.begin() + 2);

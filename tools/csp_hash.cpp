@@ -11,9 +11,9 @@ std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> data) {
     std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(
         g_checksum_new(G_CHECKSUM_SHA256), &g_checksum_free);
     // GLib takes lengths as gssize: feed very large inputs in pieces.
-    constexpr std::size_t piece = std::size_t{1} << 30;
-    for (std::size_t offset = 0; offset < data.size(); offset += piece) {
-        const std::size_t length = std::min(piece, data.size() - offset);
+    constexpr std::size_t PIECE = std::size_t{1} << 30;
+    for (std::size_t offset = 0; offset < data.size(); offset += PIECE) {
+        const std::size_t length = std::min(PIECE, data.size() - offset);
         g_checksum_update(checksum.get(), data.data() + offset, static_cast<gssize>(length));
     }
     std::array<std::uint8_t, 32> digest{};

@@ -18,14 +18,14 @@
 namespace {
 
 using quorvant::context::AssetEntry;
-using quorvant::context::embedded_asset_table;
+using quorvant::context::EMBEDDED_ASSET_TABLE;
 
-constexpr std::string_view kOrigin = "quorvant://localhost";
+constexpr std::string_view ORIGIN = "quorvant://localhost";
 // Entries at least this large are also timed alone: below it the per-request overhead, not the
 // decoding, is what a ratio would show.
-constexpr std::size_t kAloneFrom = 16 * 1024;
+constexpr std::size_t ALONE_FROM = 16 * 1024;
 
-std::string url_of(const AssetEntry& entry) { return std::string(kOrigin) + std::string(entry.path); }
+std::string url_of(const AssetEntry& entry) { return std::string(ORIGIN) + std::string(entry.path); }
 
 std::size_t decoded_size(const AssetEntry& entry) {
     const auto content = quorvant::context::decode_brotli(entry.stored);
@@ -45,7 +45,7 @@ std::size_t decode_one_shot(const AssetEntry& entry, std::size_t size) {
 }
 
 std::size_t serve(const quorvant::context::AssetBundle& bundle, const std::string& url) {
-    auto response = quorvant::framework::serve_application_request(bundle, url, kOrigin);
+    auto response = quorvant::framework::serve_application_request(bundle, url, ORIGIN);
     benchmark::DoNotOptimize(response);
     return response.body.size();
 }
@@ -53,7 +53,7 @@ std::size_t serve(const quorvant::context::AssetBundle& bundle, const std::strin
 void BM_ServeWholeTable(benchmark::State& state) {
     const auto bundle = quorvant::context::make_embedded_asset_bundle();
     std::vector<std::string> urls;
-    for (const auto& entry : embedded_asset_table.entries) urls.push_back(url_of(entry));
+    for (const auto& entry : EMBEDDED_ASSET_TABLE.entries) urls.push_back(url_of(entry));
     if (urls.empty()) {
         state.SkipWithError("this build embeds no web build");
         return;
@@ -67,11 +67,11 @@ void BM_ServeWholeTable(benchmark::State& state) {
 
 void BM_DecodeWholeTableOneShot(benchmark::State& state) {
     std::vector<std::size_t> sizes;
-    for (const auto& entry : embedded_asset_table.entries) sizes.push_back(decoded_size(entry));
+    for (const auto& entry : EMBEDDED_ASSET_TABLE.entries) sizes.push_back(decoded_size(entry));
     std::int64_t decoded = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < sizes.size(); ++i)
-            decoded += static_cast<std::int64_t>(decode_one_shot(embedded_asset_table.entries[i], sizes[i]));
+            decoded += static_cast<std::int64_t>(decode_one_shot(EMBEDDED_ASSET_TABLE.entries[i], sizes[i]));
     }
     state.SetBytesProcessed(decoded);
 }
@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("serve/whole_table", BM_ServeWholeTable)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("one_shot/whole_table", BM_DecodeWholeTableOneShot)->Unit(benchmark::kMillisecond);
     pairs.emplace_back("serve/whole_table", "one_shot/whole_table");
-    for (const auto& entry : embedded_asset_table.entries) {
-        if (decoded_size(entry) < kAloneFrom) continue;
+    for (const auto& entry : EMBEDDED_ASSET_TABLE.entries) {
+        if (decoded_size(entry) < ALONE_FROM) continue;
         const std::string name(entry.path);
         benchmark::RegisterBenchmark(("serve" + name).c_str(), BM_ServeOne, &entry)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("one_shot" + name).c_str(), BM_DecodeOneShot, &entry)

@@ -32,14 +32,14 @@ namespace q = quorvant;
 using namespace std::chrono_literals;
 
 // Null until the load event has finished, then the navigation's times on the epoch clock.
-constexpr const char* kLoadProbe = R"(
+constexpr const char* LOAD_PROBE = R"(
   const nav = performance.getEntriesByType('navigation')[0];
   if (!nav || document.readyState !== 'complete' || !nav.loadEventEnd) return null;
   const at = (t) => performance.timeOrigin + t;
   return [at(nav.startTime), at(nav.responseStart), at(nav.loadEventEnd), document.visibilityState];
 )";
 
-constexpr const char* kShowFromPage = R"(
+constexpr const char* SHOW_FROM_PAGE = R"(
   try { await window.__QUORVANT__.invoke('show_hud', {}); return true; } catch (e) { return String(e); }
 )";
 
@@ -60,7 +60,7 @@ void probe(q::framework::AppHandle app, bool show) {
     for (;;) {
         // Polling costs the page a script run per round; the times themselves come from the
         // page's clock, so the interval only delays the report.
-        if (auto answer = run_in_page(app, kLoadProbe); answer && answer->is_array()) {
+        if (auto answer = run_in_page(app, LOAD_PROBE); answer && answer->is_array()) {
             times = *answer;
             break;
         }
@@ -68,7 +68,7 @@ void probe(q::framework::AppHandle app, bool show) {
     }
     std::string shown = "hidden";
     if (show) {
-        const auto answer = run_in_page(app, kShowFromPage);
+        const auto answer = run_in_page(app, SHOW_FROM_PAGE);
         shown = answer && *answer == true ? "shown" : "show_hud failed: " + (answer ? answer->dump() : "no answer");
     }
     std::printf("bench: loaded %.1f %.1f %.1f %s %s\n", times[0].get<double>(), times[1].get<double>(),

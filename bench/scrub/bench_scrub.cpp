@@ -25,11 +25,11 @@ std::string distinct_snowflakes(std::size_t bytes) {
 
 // Distinct 64-digit hex strings, one per word.
 std::string distinct_hex64(std::size_t bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
+    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string text;
     for (std::uint64_t n = 1; text.size() < bytes; ++n) {
         std::string word(48, 'a');
-        for (std::uint64_t v = n * 0x9E3779B97F4A7C15u, i = 0; i < 16; ++i, v >>= 4) word += digits[v & 15];
+        for (std::uint64_t v = n * 0x9E3779B97F4A7C15u, i = 0; i < 16; ++i, v >>= 4) word += DIGITS[v & 15];
         text += word;
         text += ' ';
     }
@@ -64,14 +64,14 @@ void BM_ScrubOracle(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-constexpr std::int64_t kSmall = 64 << 10;
-constexpr std::int64_t kMegabyte = 1 << 20;
+constexpr std::int64_t SMALL = 64 << 10;
+constexpr std::int64_t MEGABYTE = 1 << 20;
 
-BENCHMARK(BM_Scrub<distinct_snowflakes>)->Arg(kSmall)->Arg(kMegabyte)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scrub<distinct_hex64>)->Arg(kSmall)->Arg(kMegabyte)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scrub<spans_inside_one_run>)->Arg(kSmall)->Arg(kMegabyte)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrubOracle<distinct_snowflakes>)->Arg(kSmall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrubOracle<distinct_hex64>)->Arg(kSmall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrubOracle<spans_inside_one_run>)->Arg(kSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scrub<distinct_snowflakes>)->Arg(SMALL)->Arg(MEGABYTE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scrub<distinct_hex64>)->Arg(SMALL)->Arg(MEGABYTE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scrub<spans_inside_one_run>)->Arg(SMALL)->Arg(MEGABYTE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrubOracle<distinct_snowflakes>)->Arg(SMALL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrubOracle<distinct_hex64>)->Arg(SMALL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrubOracle<spans_inside_one_run>)->Arg(SMALL)->Unit(benchmark::kMillisecond);
 
 }  // namespace

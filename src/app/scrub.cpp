@@ -13,9 +13,9 @@ namespace {
 
 namespace unicode = platform::unicode;
 
-constexpr std::string_view snowflake_marker = "[REDACTED_SNOWFLAKE]";
-constexpr std::string_view query_marker = "[REDACTED_QUERY]";
-constexpr std::string_view hex_marker = "[REDACTED_HEX]";
+constexpr std::string_view SNOWFLAKE_MARKER = "[REDACTED_SNOWFLAKE]";
+constexpr std::string_view QUERY_MARKER = "[REDACTED_QUERY]";
+constexpr std::string_view HEX_MARKER = "[REDACTED_HEX]";
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -145,7 +145,7 @@ std::string_view trim_to_hex_span(std::string_view word) {
 }
 
 void redact_snowflakes(std::string_view input, std::string& out) {
-    SpanRedactor redactor(is_ascii_digit, snowflake_marker);
+    SpanRedactor redactor(is_ascii_digit, SNOWFLAKE_MARKER);
     for_each_word(input, [&redactor](std::string_view word) {
         const std::string_view span = trim_to_numeric_span(word);
         if (span.size() >= 17 && span.size() <= 20 && std::ranges::all_of(span, is_ascii_digit))
@@ -168,12 +168,12 @@ void redact_query_string(std::string& out) {
         }
         end += decoded.length;
     }
-    out.replace(start, end - start, query_marker);
+    out.replace(start, end - start, QUERY_MARKER);
 }
 
 void redact_hex64(std::string& out) {
     // The spans are views into `out`, which `apply` replaces only at its very end.
-    SpanRedactor redactor(is_hex_digit, hex_marker);
+    SpanRedactor redactor(is_hex_digit, HEX_MARKER);
     for_each_word(out, [&redactor](std::string_view word) {
         const std::string_view span = trim_to_hex_span(word);
         if (span.size() == 64 && std::ranges::all_of(span, is_hex_digit)) redactor.add_span(span);

@@ -9,7 +9,7 @@
 namespace quorvant::context {
 namespace {
 
-constexpr std::size_t window_size = 4096;
+constexpr std::size_t WINDOW_SIZE = 4096;
 
 struct DecoderDeleter {
     void operator()(BrotliDecoderState* state) const noexcept { BrotliDecoderDestroyInstance(state); }
@@ -35,13 +35,13 @@ std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint
     std::size_t filled = 0;
     std::size_t consumed = 0;
     for (;;) {
-        const std::size_t chunk = std::min(window_size, stored.size() - consumed);
+        const std::size_t chunk = std::min(WINDOW_SIZE, stored.size() - consumed);
         std::size_t available_in = chunk;
         const std::uint8_t* next_in = stored.data() + consumed;
         BrotliDecoderResult result;
         do {
-            if (filled == content.size()) content.resize(std::max(content.size() * 2, window_size));
-            std::size_t available_out = std::min(window_size, content.size() - filled);
+            if (filled == content.size()) content.resize(std::max(content.size() * 2, WINDOW_SIZE));
+            std::size_t available_out = std::min(WINDOW_SIZE, content.size() - filled);
             std::uint8_t* next_out = content.data() + filled;
             result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
                                                    &next_out, nullptr);
@@ -98,6 +98,6 @@ std::vector<framework::CspHash> AssetBundle::asset_csp_hashes(std::string_view p
     return hashes;
 }
 
-AssetBundle make_embedded_asset_bundle() { return AssetBundle(embedded_asset_table); }
+AssetBundle make_embedded_asset_bundle() { return AssetBundle(EMBEDDED_ASSET_TABLE); }
 
 }  // namespace quorvant::context

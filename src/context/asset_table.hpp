@@ -20,6 +20,6 @@ struct AssetTable {
 };
 
 // The web build of this executable, generated into the build tree.
-extern const AssetTable embedded_asset_table;
+extern const AssetTable EMBEDDED_ASSET_TABLE;
 
 }  // namespace quorvant::context

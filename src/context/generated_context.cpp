@@ -15,19 +15,19 @@
 namespace quorvant::context {
 namespace {
 
-constexpr std::string_view app_name = "Quorvant";
-constexpr std::string_view app_identifier = "com.tessmoorworks.quorvant.desktop";
-constexpr std::string_view dev_server_url = "http://localhost:3000/";
-constexpr std::string_view web_build_dir = "../../web/dist";
-constexpr std::string_view bundle_icons[] = {"icons/32x32.png", "icons/128x128.png",
+constexpr std::string_view APP_NAME = "Quorvant";
+constexpr std::string_view APP_IDENTIFIER = "com.tessmoorworks.quorvant.desktop";
+constexpr std::string_view DEV_SERVER_URL = "http://localhost:3000/";
+constexpr std::string_view WEB_BUILD_DIR = "../../web/dist";
+constexpr std::string_view BUNDLE_ICONS[] = {"icons/32x32.png", "icons/128x128.png",
                                              "icons/icon.icns", "icons/icon.ico"};
-constexpr std::string_view package_authors = "tessmoorworks";
-constexpr std::string_view package_description =
+constexpr std::string_view PACKAGE_AUTHORS = "tessmoorworks";
+constexpr std::string_view PACKAGE_DESCRIPTION =
     "Quorvant - Ultra-Lightweight Ephemeral Desktop HUD for Discord";
 
 // X11 has no system-wide window-icon size (the window manager scales from the icon list), so
 // the loader takes its fallback size.
-constexpr int system_icon_size = 0;
+constexpr int SYSTEM_ICON_SIZE = 0;
 
 framework::WindowRecord hud_window() {
     framework::WindowRecord hud;
@@ -84,27 +84,27 @@ framework::ApplicationContext build_generated_context(
     if (!assets) platform::fatal("the application context needs an asset provider");
 
     framework::AppConfiguration config;
-    config.app_name = app_name;
-    config.app_version = app_version;
-    config.app_identifier = app_identifier;
+    config.app_name = APP_NAME;
+    config.app_version = APP_VERSION;
+    config.app_identifier = APP_IDENTIFIER;
     config.windows.push_back(hud_window());
-    config.dev_server_url = parse_dev_server_url(dev_server_url);
-    config.web_build_dir = web_build_dir;
-    config.bundle_icons.assign(std::begin(bundle_icons), std::end(bundle_icons));
+    config.dev_server_url = parse_dev_server_url(DEV_SERVER_URL);
+    config.web_build_dir = WEB_BUILD_DIR;
+    config.bundle_icons.assign(std::begin(BUNDLE_ICONS), std::end(BUNDLE_ICONS));
     config.bundle_defaults = {
         {"linux.rpm.release", "1"},
         {"macos.minimum_system_version", "10.13"},
         {"ios.minimum_system_version", "15.0"},
     };
 
-    WindowIcons icons = load_default_window_icons(icon_group, system_icon_size);
+    WindowIcons icons = load_default_window_icons(icon_group, SYSTEM_ICON_SIZE);
 
     framework::PackageIdentity package{
-        .name = std::string(app_name),
-        .version = parse_version(app_version),
-        .authors = std::string(package_authors),
-        .description = std::string(package_description),
-        .crate_name = std::string(package_name),
+        .name = std::string(APP_NAME),
+        .version = parse_version(APP_VERSION),
+        .authors = std::string(PACKAGE_AUTHORS),
+        .description = std::string(PACKAGE_DESCRIPTION),
+        .crate_name = std::string(PACKAGE_NAME),
     };
 
     framework::ApplicationContext context{

@@ -5,7 +5,7 @@
 
 namespace quorvant::context {
 
-inline constexpr std::string_view package_name = "quorvant-desktop";
-inline constexpr std::string_view app_version = "0.1.0";
+inline constexpr std::string_view PACKAGE_NAME = "quorvant-desktop";
+inline constexpr std::string_view APP_VERSION = "0.1.0";
 
 }  // namespace quorvant::context

@@ -17,7 +17,7 @@ struct PluginCommand {
     bool in_default_group;
 };
 
-constexpr PluginCommand app_commands[] = {
+constexpr PluginCommand APP_COMMANDS[] = {
     {"version", true},
     {"name", true},
     {"framework_version", true},
@@ -36,18 +36,18 @@ constexpr PluginCommand app_commands[] = {
     {"default_window_icon", false},
 };
 
-constexpr PluginCommand event_commands[] = {
+constexpr PluginCommand EVENT_COMMANDS[] = {
     {"listen", true},
     {"unlisten", true},
     {"emit", true},
     {"emit_to", true},
 };
 
-constexpr PluginCommand image_commands[] = {
+constexpr PluginCommand IMAGE_COMMANDS[] = {
     {"new", true}, {"from_bytes", true}, {"from_path", true}, {"rgba", true}, {"size", true},
 };
 
-constexpr PluginCommand menu_commands[] = {
+constexpr PluginCommand MENU_COMMANDS[] = {
     {"new", true},
     {"append", true},
     {"prepend", true},
@@ -72,16 +72,16 @@ constexpr PluginCommand menu_commands[] = {
     {"set_icon", true},
 };
 
-constexpr PluginCommand path_commands[] = {
+constexpr PluginCommand PATH_COMMANDS[] = {
     {"resolve_directory", true}, {"resolve", true},  {"normalize", true}, {"join", true},
     {"dirname", true},           {"extname", true},  {"basename", true},  {"is_absolute", true},
 };
 
-constexpr PluginCommand resources_commands[] = {
+constexpr PluginCommand RESOURCES_COMMANDS[] = {
     {"close", true},
 };
 
-constexpr PluginCommand tray_commands[] = {
+constexpr PluginCommand TRAY_COMMANDS[] = {
     {"new", true},
     {"get_by_id", true},
     {"remove_by_id", true},
@@ -96,7 +96,7 @@ constexpr PluginCommand tray_commands[] = {
     {"set_icon_with_as_template", true},
 };
 
-constexpr PluginCommand webview_commands[] = {
+constexpr PluginCommand WEBVIEW_COMMANDS[] = {
     {"get_all_webviews", true},
     {"webview_position", true},
     {"webview_size", true},
@@ -117,7 +117,7 @@ constexpr PluginCommand webview_commands[] = {
     {"clear_all_browsing_data", false},
 };
 
-constexpr PluginCommand window_commands[] = {
+constexpr PluginCommand WINDOW_COMMANDS[] = {
     // Property queries, monitor and cursor-position queries: the default group.
     {"get_all_windows", true},
     {"scale_factor", true},
@@ -248,15 +248,15 @@ ManifestMap build_permission_manifests() {
         "core:tray:default",
     });
     manifests.emplace("core", std::move(core));
-    manifests.emplace("core:app", plugin_manifest(app_commands));
-    manifests.emplace("core:event", plugin_manifest(event_commands));
-    manifests.emplace("core:image", plugin_manifest(image_commands));
-    manifests.emplace("core:menu", plugin_manifest(menu_commands));
-    manifests.emplace("core:path", plugin_manifest(path_commands));
-    manifests.emplace("core:resources", plugin_manifest(resources_commands));
-    manifests.emplace("core:tray", plugin_manifest(tray_commands));
-    manifests.emplace("core:webview", plugin_manifest(webview_commands));
-    manifests.emplace("core:window", plugin_manifest(window_commands));
+    manifests.emplace("core:app", plugin_manifest(APP_COMMANDS));
+    manifests.emplace("core:event", plugin_manifest(EVENT_COMMANDS));
+    manifests.emplace("core:image", plugin_manifest(IMAGE_COMMANDS));
+    manifests.emplace("core:menu", plugin_manifest(MENU_COMMANDS));
+    manifests.emplace("core:path", plugin_manifest(PATH_COMMANDS));
+    manifests.emplace("core:resources", plugin_manifest(RESOURCES_COMMANDS));
+    manifests.emplace("core:tray", plugin_manifest(TRAY_COMMANDS));
+    manifests.emplace("core:webview", plugin_manifest(WEBVIEW_COMMANDS));
+    manifests.emplace("core:window", plugin_manifest(WINDOW_COMMANDS));
     return manifests;
 }
 

@@ -64,12 +64,12 @@ std::expected<framework::SemVer, std::string> parse_semver(std::string_view text
     }
 
     std::uint64_t* const fields[] = {&version.major, &version.minor, &version.patch};
-    constexpr std::string_view names[] = {"major", "minor", "patch"};
+    constexpr std::string_view NAMES[] = {"major", "minor", "patch"};
     for (std::size_t i = 0; i < 3; ++i) {
         const std::size_t dot = i < 2 ? text.find('.') : text.size();
         if (dot == std::string_view::npos)
-            return std::unexpected("missing " + std::string(names[i + 1]) + " version number");
-        auto number = parse_number(text.substr(0, dot), names[i]);
+            return std::unexpected("missing " + std::string(NAMES[i + 1]) + " version number");
+        auto number = parse_number(text.substr(0, dot), NAMES[i]);
         if (!number) return std::unexpected(number.error());
         *fields[i] = *number;
         text = text.substr(std::min(dot + 1, text.size()));

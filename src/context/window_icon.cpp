@@ -12,7 +12,7 @@ namespace quorvant::context {
 namespace {
 
 // Icons beyond this edge are refused rather than decoded into a huge buffer.
-constexpr std::uint32_t max_icon_edge = 4096;
+constexpr std::uint32_t MAX_ICON_EDGE = 4096;
 
 std::string image_error(const IconImage& image, std::string_view error) {
     const std::string size = std::to_string(image.size);
@@ -33,8 +33,8 @@ std::expected<framework::RgbaImage, std::string> decode_png_rgba(std::span<const
     // decoder would hand back a partly blank image.
     if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0)
         return std::unexpected(std::string(image.message));
-    if (image.width == 0 || image.height == 0 || image.width > max_icon_edge ||
-        image.height > max_icon_edge) {
+    if (image.width == 0 || image.height == 0 || image.width > MAX_ICON_EDGE ||
+        image.height > MAX_ICON_EDGE) {
         png_image_free(&image);
         return std::unexpected("unsupported image size " + std::to_string(image.width) + "x" +
                                std::to_string(image.height));

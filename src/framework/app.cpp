@@ -17,11 +17,11 @@ std::string fresh_invoke_key() {
     std::array<unsigned char, 16> bytes{};
     if (auto filled = platform::fill_random(bytes); !filled)
         platform::fatal("unable to make the invoke key: " + filled.error());
-    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr char HEX[] = "0123456789abcdef";
     std::string key;
     for (unsigned char byte : bytes) {
-        key += kHex[byte >> 4];
-        key += kHex[byte & 0xF];
+        key += HEX[byte >> 4];
+        key += HEX[byte & 0xF];
     }
     return key;
 }
@@ -90,7 +90,7 @@ void AppState::on_ready() {
 
 HttpReply AppState::serve_application_path(const std::string& /*method*/, const std::string& url) {
     // The method plays no part: the application's origin serves files only.
-    return serve_application_request(*context.assets, url, kAppOrigin);
+    return serve_application_request(*context.assets, url, APP_ORIGIN);
 }
 
 std::string AppState::page_script() const { return make_page_script(invoke_key); }

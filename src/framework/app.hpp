@@ -16,10 +16,10 @@
 namespace quorvant::framework {
 
 // The origin of every page the application serves.
-inline constexpr std::string_view kAppScheme = "quorvant";
-inline constexpr std::string_view kAppOrigin = "quorvant://localhost";
+inline constexpr std::string_view APP_SCHEME = "quorvant";
+inline constexpr std::string_view APP_ORIGIN = "quorvant://localhost";
 // The framework's own channel for page calls.
-inline constexpr std::string_view kIpcScheme = "quorvant-ipc";
+inline constexpr std::string_view IPC_SCHEME = "quorvant-ipc";
 
 class App;
 using SetupStep = std::function<std::expected<void, Error>(App&)>;

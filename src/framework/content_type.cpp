@@ -20,14 +20,14 @@ bool starts_with(std::span<const std::uint8_t> data, std::string_view prefix) {
 // The tag openings by which browsers recognise an HTML document, each to be followed by a
 // space or '>' (a line break is taken too).
 bool looks_like_html(std::span<const std::uint8_t> data) {
-    static constexpr std::array<std::string_view, 17> markers = {
+    static constexpr std::array<std::string_view, 17> MARKERS = {
         "<!doctype html", "<html", "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table",
         "<a",             "<style", "<title", "<b",    "<body",   "<br", "<p",  "<!--",
     };
     std::size_t start = 0;
     while (start < data.size() && is_html_space(data[start])) ++start;
     const auto rest = data.subspan(start);
-    for (const std::string_view marker : markers) {
+    for (const std::string_view marker : MARKERS) {
         if (rest.size() <= marker.size()) continue;
         const bool matches = std::equal(marker.begin(), marker.end(), rest.begin(), [](char m, std::uint8_t d) {
             return static_cast<std::uint8_t>(m) == lower(d);
@@ -41,7 +41,7 @@ bool looks_like_html(std::span<const std::uint8_t> data) {
 }  // namespace
 
 std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t> content) noexcept {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> signatures = {{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> SIGNATURES = {{
         {"wOF2", "application/font-woff"},
         {"wOFF", "application/font-woff"},
         {"\x89PNG\r\n\x1a\n", "image/png"},
@@ -53,7 +53,7 @@ std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t>
         {"\x1f\x8b", "application/gzip"},
         {std::string_view("\0asm", 4), "application/wasm"},
     }};
-    for (const auto& [signature, type] : signatures) {
+    for (const auto& [signature, type] : SIGNATURES) {
         if (starts_with(content, signature)) return type;
     }
     if (starts_with(content, "RIFF") && content.size() >= 12 && starts_with(content.subspan(8), "WEBP")) {
@@ -64,7 +64,7 @@ std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t>
 }
 
 std::string_view content_type_for_extension(std::string_view path) noexcept {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> types = {{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> TYPES = {{
         {"html", "text/html"},
         {"htm", "text/html"},
         {"js", "text/javascript"},
@@ -94,7 +94,7 @@ std::string_view content_type_for_extension(std::string_view path) noexcept {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return "text/html";
     const std::string_view extension = name.substr(dot + 1);
-    for (const auto& [known, type] : types) {
+    for (const auto& [known, type] : TYPES) {
         if (std::ranges::equal(known, extension, [](char k, char e) {
                 return k == static_cast<char>(lower(static_cast<std::uint8_t>(e)));
             })) {

@@ -11,7 +11,7 @@
 namespace quorvant::framework {
 namespace {
 
-constexpr auto kHandleReplyTimeout = std::chrono::seconds(2);
+constexpr auto HANDLE_REPLY_TIMEOUT = std::chrono::seconds(2);
 
 std::string failure_text(std::exception_ptr failure) {
     try {
@@ -119,7 +119,7 @@ platform::NativeWindowResult WebviewWindow::window_handle() const {
     auto sent = send(message::RawWindowHandle{[reply](platform::NativeWindowResult result) {
         reply->set_value(result);
     }});
-    if (!sent || answer.wait_for(kHandleReplyTimeout) != std::future_status::ready)
+    if (!sent || answer.wait_for(HANDLE_REPLY_TIMEOUT) != std::future_status::ready)
         return std::unexpected(platform::WindowHandleError::Unavailable);
     return answer.get();
 }

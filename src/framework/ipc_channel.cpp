@@ -4,12 +4,12 @@
 #include "framework/app_state.hpp"
 #include "framework/http_text.hpp"
 #include "platform/fatal.hpp"
+#include "platform/log.hpp"
 #include "platform/unicode/unicode.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 
 namespace quorvant::framework::detail {
 namespace {
@@ -47,7 +47,7 @@ std::optional<std::uint32_t> callback_id(const Headers& headers, std::string_vie
 // The command named by a channel URL, "quorvant-ipc://localhost/<percent-encoded name>". Bytes
 // that are not UTF-8 become U+FFFD: the name goes into answers, which are JSON text.
 std::string command_of(std::string_view url) {
-    const std::string prefix = std::string(kIpcScheme) + "://localhost/";
+    const std::string prefix = std::string(IPC_SCHEME) + "://localhost/";
     if (!url.starts_with(prefix)) return {};
     url.remove_prefix(prefix.size());
     url = url.substr(0, url.find_first_of("?#"));
@@ -80,7 +80,7 @@ InvokeBody arguments_of(BodyKind kind, std::vector<std::uint8_t> body) {
 
 // Only the application's own origin may read the channel's replies or send it a call's headers.
 Headers cors_headers() {
-    return {{"Access-Control-Allow-Origin", std::string(kAppOrigin)},
+    return {{"Access-Control-Allow-Origin", std::string(APP_ORIGIN)},
             {"Access-Control-Allow-Methods", "POST, OPTIONS"},
             {"Access-Control-Allow-Headers", "*"}};
 }
@@ -99,7 +99,7 @@ HttpReply AppState::handle_ipc_request(IpcRequest request) {
     // Only the application's own origin counts as local; a page that has navigated elsewhere,
     // or a frame of another origin, is remote whatever the window first loaded.
     const auto origin = header(request.headers, "Origin").value_or("");
-    const PageOrigin page = origin == kAppOrigin ? PageOrigin::Local : PageOrigin::Remote;
+    const PageOrigin page = origin == APP_ORIGIN ? PageOrigin::Local : PageOrigin::Remote;
 
     if (request.method == "OPTIONS") {
         if (page == PageOrigin::Remote)
@@ -110,8 +110,7 @@ HttpReply AppState::handle_ipc_request(IpcRequest request) {
 
     // The expected key is a secret of this launch: the refusal never prints it.
     if (!same_secret(header(request.headers, "Quorvant-Invoke-Key").value_or(""), invoke_key)) {
-        std::fputs("[quorvant] refused a page call that carried a wrong invoke key\n", stderr);
-        std::fflush(stderr);
+        platform::write_stderr_line("[quorvant] refused a page call that carried a wrong invoke key");
         return acknowledged();
     }
 

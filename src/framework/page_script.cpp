@@ -11,7 +11,7 @@ namespace {
 // A call the host releases without answering leaves its promise pending.
 // The engine injects by host, whatever the port: the script itself keeps the key from every
 // origin but the application's own.
-constexpr std::string_view kScript = R"JS((() => {
+constexpr std::string_view SCRIPT = R"JS((() => {
   if (location.origin !== __APP_ORIGIN__ || window.__QUORVANT__) return;
   const invokeKey = __INVOKE_KEY__;
   const endpoint = 'quorvant-ipc://localhost/';
@@ -75,12 +75,12 @@ constexpr std::string_view kScript = R"JS((() => {
 }  // namespace
 
 std::string make_page_script(std::string_view invoke_key) {
-    std::string script(kScript);
+    std::string script(SCRIPT);
     const auto fill = [&script](std::string_view placeholder, std::string_view text) {
         script.replace(script.find(placeholder), placeholder.size(),
                        nlohmann::json(std::string(text)).dump());
     };
-    fill("__APP_ORIGIN__", kAppOrigin);
+    fill("__APP_ORIGIN__", APP_ORIGIN);
     fill("__INVOKE_KEY__", invoke_key);
     return script;
 }

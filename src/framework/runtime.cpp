@@ -23,8 +23,8 @@ namespace {
 
 // Blocking jobs may wait on the network for a long time, so the pool is wide; idle threads
 // leave after a while so a quiet process keeps few of them.
-constexpr std::size_t kMaxBlockingThreads = 64;
-constexpr auto kBlockingKeepAlive = std::chrono::seconds(10);
+constexpr std::size_t MAX_BLOCKING_THREADS = 64;
+constexpr auto BLOCKING_KEEP_ALIVE = std::chrono::seconds(10);
 
 void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
@@ -34,7 +34,7 @@ public:
         std::unique_lock lock(mutex_);
         jobs_.push_back(std::move(job));
         // More queued jobs than waiting threads: nobody would pick this one up soon.
-        if (jobs_.size() > idle_ && threads_ < kMaxBlockingThreads) {
+        if (jobs_.size() > idle_ && threads_ < MAX_BLOCKING_THREADS) {
             try {
                 std::thread([this] { serve(); }).detach();
                 ++threads_;
@@ -66,7 +66,7 @@ private:
             }
             ++idle_;
             const bool woken =
-                wake_.wait_for(lock, kBlockingKeepAlive, [this] { return !jobs_.empty(); });
+                wake_.wait_for(lock, BLOCKING_KEEP_ALIVE, [this] { return !jobs_.empty(); });
             --idle_;
             if (!woken) {
                 --threads_;
@@ -107,7 +107,7 @@ private:
 // until the process ends, and nothing may join them on the way out.
 Runtime& runtime() {
     static Runtime* const instance = [] {
-        const char* setting = std::getenv(std::string(kWorkerThreadsVariable).c_str());
+        const char* setting = std::getenv(std::string(WORKER_THREADS_VARIABLE).c_str());
         const auto workers = worker_thread_count(
             setting ? std::optional<std::string_view>(setting) : std::nullopt,
             std::thread::hardware_concurrency());

@@ -26,7 +26,7 @@
 namespace quorvant::framework {
 
 // Names the environment setting that fixes the number of workers.
-inline constexpr std::string_view kWorkerThreadsVariable = "QUORVANT_WORKER_THREADS";
+inline constexpr std::string_view WORKER_THREADS_VARIABLE = "QUORVANT_WORKER_THREADS";
 
 // The number of workers: the setting when it is a positive whole number, else `logical`
 // (at least one).

@@ -14,7 +14,7 @@ namespace {
 using quorvant::context::AssetBundle;
 using quorvant::context::AssetEntry;
 using quorvant::context::decode_brotli;
-using quorvant::context::fixture_asset_table;
+using quorvant::context::FIXTURE_ASSET_TABLE;
 using quorvant::framework::CspHash;
 
 std::vector<std::uint8_t> brotli(const std::vector<std::uint8_t>& content) {
@@ -102,24 +102,24 @@ TEST(AssetBundle, LooksUpExactPathsInAnyTableOrder) {
 }
 
 TEST(AssetBundle, ListsEveryEntryInTableOrderStillCompressed) {
-    const AssetBundle bundle(fixture_asset_table);
+    const AssetBundle bundle(FIXTURE_ASSET_TABLE);
     const auto listed = bundle.list_assets();
-    ASSERT_EQ(listed.size(), fixture_asset_table.entries.size());
+    ASSERT_EQ(listed.size(), FIXTURE_ASSET_TABLE.entries.size());
     for (std::size_t i = 0; i < listed.size(); ++i) {
-        EXPECT_EQ(listed[i].path, fixture_asset_table.entries[i].path);
-        EXPECT_EQ(listed[i].stored.data(), fixture_asset_table.entries[i].stored.data());
-        EXPECT_EQ(listed[i].stored.size(), fixture_asset_table.entries[i].stored.size());
+        EXPECT_EQ(listed[i].path, FIXTURE_ASSET_TABLE.entries[i].path);
+        EXPECT_EQ(listed[i].stored.data(), FIXTURE_ASSET_TABLE.entries[i].stored.data());
+        EXPECT_EQ(listed[i].stored.size(), FIXTURE_ASSET_TABLE.entries[i].stored.size());
     }
 }
 
 TEST(AssetBundle, GeneratedTableHoldsTheBuildFolderUnderAbsolutePaths) {
     std::vector<std::string_view> paths;
-    for (const auto& entry : fixture_asset_table.entries) paths.push_back(entry.path);
+    for (const auto& entry : FIXTURE_ASSET_TABLE.entries) paths.push_back(entry.path);
     const std::vector<std::string_view> expected = {"/assets/index-Cs9pQ1aZ.css", "/assets/index-Fx7q2LmA.js",
                                                     "/favicon.svg",  "/fonts/inter-latin.woff2",
                                                     "/guide/index.html", "/index.html"};
     EXPECT_EQ(paths, expected);
-    const auto font = AssetBundle(fixture_asset_table).get_asset("/fonts/inter-latin.woff2");
+    const auto font = AssetBundle(FIXTURE_ASSET_TABLE).get_asset("/fonts/inter-latin.woff2");
     ASSERT_TRUE(font);
     EXPECT_EQ(font->size(), 48u);
 }
@@ -131,17 +131,17 @@ TEST(AssetBundle, PageHashesFollowTheHashesOfEveryPage) {
     EXPECT_EQ(bundle.asset_csp_hashes("/index.html"), (std::vector<CspHash>{script, inline_style}));
     EXPECT_EQ(bundle.asset_csp_hashes("/other.html"), (std::vector<CspHash>{script}));
 
-    const auto table_hashes = AssetBundle(fixture_asset_table).asset_csp_hashes("/index.html");
+    const auto table_hashes = AssetBundle(FIXTURE_ASSET_TABLE).asset_csp_hashes("/index.html");
     ASSERT_EQ(table_hashes.size(), 1u);
     EXPECT_EQ(table_hashes[0].kind, CspHash::Kind::Script);
-    EXPECT_EQ(table_hashes[0].value, fixture_asset_table.script_hash);
+    EXPECT_EQ(table_hashes[0].value, FIXTURE_ASSET_TABLE.script_hash);
 }
 
 TEST(AssetBundle, ScriptHashIsThatOfThePagesModuleScript) {
-    const auto script = AssetBundle(fixture_asset_table).get_asset("/assets/index-Fx7q2LmA.js");
+    const auto script = AssetBundle(FIXTURE_ASSET_TABLE).get_asset("/assets/index-Fx7q2LmA.js");
     ASSERT_TRUE(script);
-    EXPECT_EQ(fixture_asset_table.script_hash, quorvant::tools::csp_sha256_source(*script));
-    EXPECT_EQ(fixture_asset_table.script_hash.size(), 53u);
+    EXPECT_EQ(FIXTURE_ASSET_TABLE.script_hash, quorvant::tools::csp_sha256_source(*script));
+    EXPECT_EQ(FIXTURE_ASSET_TABLE.script_hash.size(), 53u);
 }
 
 }  // namespace

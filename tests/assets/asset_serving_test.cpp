@@ -11,12 +11,12 @@ namespace {
 
 using quorvant::context::AssetBundle;
 using quorvant::context::AssetEntry;
-using quorvant::context::fixture_asset_table;
+using quorvant::context::FIXTURE_ASSET_TABLE;
 using quorvant::framework::AssetResponse;
 using quorvant::framework::serve_application_request;
 
-constexpr std::string_view origin = "quorvant://localhost";
-constexpr std::string_view script = "/assets/index-Fx7q2LmA.js";
+constexpr std::string_view ORIGIN = "quorvant://localhost";
+constexpr std::string_view SCRIPT = "/assets/index-Fx7q2LmA.js";
 
 struct Served {
     AssetResponse response;
@@ -25,13 +25,13 @@ struct Served {
 
 Served serve(const AssetBundle& bundle, std::string_view url) {
     Served served;
-    served.response = serve_application_request(bundle, url, origin,
+    served.response = serve_application_request(bundle, url, ORIGIN,
                                                 [&](std::string_view line) { served.debug_lines.emplace_back(line); });
     return served;
 }
 
 std::vector<std::uint8_t> decoded(std::string_view path) {
-    auto content = AssetBundle(fixture_asset_table).get_asset(path);
+    auto content = AssetBundle(FIXTURE_ASSET_TABLE).get_asset(path);
     EXPECT_TRUE(content) << path;
     return content.value_or(std::vector<std::uint8_t>{});
 }
@@ -47,7 +47,7 @@ class ServingTest : public testing::TestWithParam<ServingCase> {};
 
 TEST_P(ServingTest, ServesTheEntryWithItsTypeAndOnlyTheTwoHeaders) {
     const auto& c = GetParam();
-    const Served served = serve(AssetBundle(fixture_asset_table), c.url);
+    const Served served = serve(AssetBundle(FIXTURE_ASSET_TABLE), c.url);
     EXPECT_EQ(served.response.status, 200);
     const std::vector<std::pair<std::string, std::string>> headers = {
         {"Access-Control-Allow-Origin", "quorvant://localhost"}, {"Content-Type", std::string(c.content_type)}};
@@ -56,7 +56,7 @@ TEST_P(ServingTest, ServesTheEntryWithItsTypeAndOnlyTheTwoHeaders) {
     EXPECT_EQ(served.debug_lines, c.debug_lines);
 }
 
-const std::string fffd = "\xEF\xBF\xBD";
+const std::string FFFD = "\xEF\xBF\xBD";
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, ServingTest,
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServingCase{"quorvant://localhost/index.html#x?tab=friends", "/index.html", "text/html", {}},
         ServingCase{"quorvant://localhost/%66avicon.svg", "/favicon.svg", "image/svg+xml", {}},
         ServingCase{"quorvant://localhost/favicon.svg", "/favicon.svg", "image/svg+xml", {}},
-        ServingCase{"quorvant://localhost/assets/index-Fx7q2LmA.js", script, "text/javascript", {}},
+        ServingCase{"quorvant://localhost/assets/index-Fx7q2LmA.js", SCRIPT, "text/javascript", {}},
         ServingCase{"quorvant://localhost/assets/index-Cs9pQ1aZ.css", "/assets/index-Cs9pQ1aZ.css", "text/css", {}},
         ServingCase{"quorvant://localhost/fonts/inter-latin.woff2", "/fonts/inter-latin.woff2",
                     "application/font-woff", {}},
@@ -102,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         ServingCase{"quorvant://localhost/a%FFb",
                     "/index.html",
                     "text/html",
-                    {"Asset `/a" + fffd + "b` not found; fallback to /a" + fffd + "b.html",
-                     "Asset `/a" + fffd + "b` not found; fallback to /a" + fffd + "b/index.html",
-                     "Asset `/a" + fffd + "b` not found; fallback to index.html"}},
+                    {"Asset `/a" + FFFD + "b` not found; fallback to /a" + FFFD + "b.html",
+                     "Asset `/a" + FFFD + "b` not found; fallback to /a" + FFFD + "b/index.html",
+                     "Asset `/a" + FFFD + "b` not found; fallback to index.html"}},
         ServingCase{"quorvant://localhost/100%zz%4",
                     "/index.html",
                     "text/html",
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The fixture table with one entry's stream cut short.
 std::vector<AssetEntry> with_truncated(std::string_view path) {
-    std::vector<AssetEntry> entries(fixture_asset_table.entries.begin(), fixture_asset_table.entries.end());
+    std::vector<AssetEntry> entries(FIXTURE_ASSET_TABLE.entries.begin(), FIXTURE_ASSET_TABLE.entries.end());
     for (auto& entry : entries) {
         if (entry.path == path) entry.stored = entry.stored.first(entry.stored.size() / 2);
     }
@@ -122,7 +122,7 @@ std::vector<AssetEntry> with_truncated(std::string_view path) {
 }
 
 TEST(AssetServing, TruncatedEntryFallsBackToThePageDocument) {
-    const auto entries = with_truncated(script);
+    const auto entries = with_truncated(SCRIPT);
     const AssetBundle bundle(entries, {});
     const Served served = serve(bundle, "quorvant://localhost/assets/index-Fx7q2LmA.js");
     EXPECT_EQ(served.response.status, 200);

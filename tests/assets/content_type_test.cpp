@@ -24,13 +24,13 @@ TEST_P(ContentTypeTest, TypeOfServedContent) {
 
 using namespace std::string_literals;
 
-const std::string woff2_header = "wOF2\0\1\0\0"s;
+const std::string WOFF2_HEADER = "wOF2\0\1\0\0"s;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContentTypeTest,
     testing::Values(
         // Recognised from the content, whatever the name.
-        TypeCase{"fonts/inter-latin.woff2", woff2_header, "application/font-woff"},
+        TypeCase{"fonts/inter-latin.woff2", WOFF2_HEADER, "application/font-woff"},
         TypeCase{"fonts/old.woff", "wOFF\0\1\0\0"s, "application/font-woff"},
         TypeCase{"index.html", "<!doctype html>\n<html lang=\"en\">", "text/html"},
         TypeCase{"api/telemetry/report", " \t\r\n<!DOCTYPE HTML>", "text/html"},

@@ -15,11 +15,11 @@ std::span<const std::uint8_t> bytes(std::string_view text) {
 }
 
 std::string hex(std::span<const std::uint8_t> data) {
-    static constexpr char digits[] = "0123456789abcdef";
+    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string out;
     for (const auto b : data) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
+        out += DIGITS[b >> 4];
+        out += DIGITS[b & 15];
     }
     return out;
 }

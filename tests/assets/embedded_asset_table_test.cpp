@@ -15,13 +15,13 @@
 namespace {
 
 using quorvant::context::AssetBundle;
-using quorvant::context::embedded_asset_table;
+using quorvant::context::EMBEDDED_ASSET_TABLE;
 using quorvant::context::make_embedded_asset_bundle;
 
 class EmbeddedTable : public testing::Test {
 protected:
     void SetUp() override {
-        if (embedded_asset_table.entries.empty()) GTEST_SKIP() << "this build embeds no web build yet";
+        if (EMBEDDED_ASSET_TABLE.entries.empty()) GTEST_SKIP() << "this build embeds no web build yet";
     }
     const AssetBundle bundle_ = make_embedded_asset_bundle();
 };
@@ -49,18 +49,18 @@ TEST_F(EmbeddedTable, HoldsTheTwentyFilesOfTheWebBuild) {
         "/fonts/jetbrains-mono-latin.woff2",
         "/fonts/jetbrains-mono-vietnamese.woff2",
     };
-    ASSERT_EQ(embedded_asset_table.entries.size(), 20u);
+    ASSERT_EQ(EMBEDDED_ASSET_TABLE.entries.size(), 20u);
     std::set<std::string> rest;
-    for (const auto& entry : embedded_asset_table.entries) {
+    for (const auto& entry : EMBEDDED_ASSET_TABLE.entries) {
         if (!fixed.contains(std::string(entry.path))) rest.emplace(entry.path);
     }
     ASSERT_EQ(rest.size(), 2u);
     // "/assets/index-" + the build's hash + extension
     const auto count = [&](std::string_view extension) {
         return std::ranges::count_if(rest, [&](std::string_view path) {
-            constexpr std::string_view prefix = "/assets/index-";
-            if (!path.starts_with(prefix) || !path.ends_with(extension)) return false;
-            const auto hash = path.substr(prefix.size(), path.size() - prefix.size() - extension.size());
+            constexpr std::string_view PREFIX = "/assets/index-";
+            if (!path.starts_with(PREFIX) || !path.ends_with(extension)) return false;
+            const auto hash = path.substr(PREFIX.size(), path.size() - PREFIX.size() - extension.size());
             return !hash.empty() && std::ranges::all_of(hash, [](char c) {
                 return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
             });
@@ -71,7 +71,7 @@ TEST_F(EmbeddedTable, HoldsTheTwentyFilesOfTheWebBuild) {
 }
 
 TEST_F(EmbeddedTable, EveryEntryDecodesAndIsFoundUnderItsPath) {
-    for (const auto& entry : embedded_asset_table.entries) {
+    for (const auto& entry : EMBEDDED_ASSET_TABLE.entries) {
         EXPECT_EQ(bundle_.lookup_asset_entry(entry.path), &entry) << entry.path;
         const auto content = bundle_.get_asset(entry.path);
         ASSERT_TRUE(content) << entry.path;
@@ -87,11 +87,11 @@ TEST_F(EmbeddedTable, ScriptHashIsThatOfTheModuleScriptThePageLoads) {
     EXPECT_TRUE(script_path->starts_with("/assets/index-")) << *script_path;
     const auto script = bundle_.get_asset(*script_path);
     ASSERT_TRUE(script) << *script_path;
-    EXPECT_EQ(embedded_asset_table.script_hash, quorvant::tools::csp_sha256_source(*script));
-    EXPECT_EQ(embedded_asset_table.script_hash.size(), 53u);
+    EXPECT_EQ(EMBEDDED_ASSET_TABLE.script_hash, quorvant::tools::csp_sha256_source(*script));
+    EXPECT_EQ(EMBEDDED_ASSET_TABLE.script_hash.size(), 53u);
     const auto hashes = bundle_.asset_csp_hashes("/index.html");
     ASSERT_EQ(hashes.size(), 1u);
-    EXPECT_EQ(hashes[0].value, embedded_asset_table.script_hash);
+    EXPECT_EQ(hashes[0].value, EMBEDDED_ASSET_TABLE.script_hash);
 }
 
 TEST_F(EmbeddedTable, WhatThePageReceives) {
@@ -102,7 +102,7 @@ TEST_F(EmbeddedTable, WhatThePageReceives) {
         EXPECT_EQ(response.status, 200) << path;
         return response.headers.at(1).second;
     };
-    for (const auto& entry : embedded_asset_table.entries) {
+    for (const auto& entry : EMBEDDED_ASSET_TABLE.entries) {
         const std::string path(entry.path);
         std::string expected;
         if (path.ends_with(".woff2")) expected = "application/font-woff";

@@ -4,5 +4,5 @@
 #include "context/asset_table.hpp"
 
 namespace quorvant::context {
-extern const AssetTable fixture_asset_table;
+extern const AssetTable FIXTURE_ASSET_TABLE;
 }

@@ -49,13 +49,13 @@ protected:
     fs::path root_;
 };
 
-const std::string page = R"(<!doctype html><script type="module" src="/assets/index-1.js"></script>)";
+const std::string PAGE = R"(<!doctype html><script type="module" src="/assets/index-1.js"></script>)";
 
 TEST_F(TableGeneratorTest, RefusesABuildWithoutItsModuleScript) {
     const std::vector<std::map<std::string, std::string>> builds = {
         {{"favicon.svg", "<svg/>"}},
         {{"index.html", "<!doctype html><p>no script</p>"}},
-        {{"index.html", page}},
+        {{"index.html", PAGE}},
     };
     for (const auto& build : builds) {
         fs::remove_all(root_ / "dist");
@@ -68,7 +68,7 @@ TEST_F(TableGeneratorTest, RefusesABuildWithoutItsModuleScript) {
 }
 
 TEST_F(TableGeneratorTest, WritesEveryFileInPathOrder) {
-    write({{"index.html", page}, {"assets/index-1.js", "export {}"}, {"b.txt", "b"}, {"a b\"c.txt", "odd name"}});
+    write({{"index.html", PAGE}, {"assets/index-1.js", "export {}"}, {"b.txt", "b"}, {"a b\"c.txt", "odd name"}});
     std::string source;
     ASSERT_EQ(generate(source), 0);
     const std::vector<std::string> rows = {R"({"/a b\"c.txt", )", R"({"/assets/index-1.js", )", R"({"/b.txt", )",
@@ -84,7 +84,7 @@ TEST_F(TableGeneratorTest, WritesEveryFileInPathOrder) {
 TEST_F(TableGeneratorTest, AnEmptyBuildGivesAnEmptyTable) {
     std::string source;
     ASSERT_EQ(generate(source), 0);
-    EXPECT_NE(source.find("embedded_asset_table{{}, \"\"}"), std::string::npos) << source;
+    EXPECT_NE(source.find("EMBEDDED_ASSET_TABLE{{}, \"\"}"), std::string::npos) << source;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <thread>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -51,7 +51,7 @@ private:
 };
 
 TEST(UnreadStandardOutput, CommandsAreAnsweredHeartbeatsGoOnAndLostLinesAreCounted) {
-    constexpr int kCommands = 3000;
+    constexpr int COMMANDS = 3000;
     MemoryHost host({hidden_topmost_window("hud")});
     Recorded<int> voice;
     Recorded<int> presence;
@@ -69,22 +69,22 @@ TEST(UnreadStandardOutput, CommandsAreAnsweredHeartbeatsGoOnAndLostLinesAreCount
         UnreadStdout unread;
         // Each toggle logs a line; a few thousand lines are more than a pipe holds.
         caller = std::thread([&] {
-            for (int i = 0; i < kCommands; ++i)
+            for (int i = 0; i < COMMANDS; ++i)
                 if (host.invoke("toggle_streamer_mode", "{}")) ++answered;
         });
         unread.keep(caller);
         // Checked once standard output is back: the test's own report would go into the pipe.
-        eventually([&] { return answered.load() == kCommands; }, 60s);
+        eventually([&] { return answered.load() == COMMANDS; }, 60s);
         answered_in_time = answered.load();
         // The idle loop logs on every tick; both loops keep their rhythm all the same.
         voice_went_on = voice.wait_for_count(voice.count() + 5);
         presence_went_on = presence.wait_for_count(presence.count() + 5);
     }
-    EXPECT_EQ(answered_in_time, kCommands);
+    EXPECT_EQ(answered_in_time, COMMANDS);
     EXPECT_TRUE(voice_went_on);
     EXPECT_TRUE(presence_went_on);
     EXPECT_GT(platform::dropped_stdout_lines(), dropped_before);
 }
 
 }  // namespace
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

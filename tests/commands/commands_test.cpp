@@ -22,7 +22,7 @@ using ::testing::Matcher;
 using ::testing::StartsWith;
 
 // The text of a failure answer, which reaches the page as a JSON string.
-std::string error_text(const testing::PageAnswer& answer) {
+std::string error_text(const test_support::PageAnswer& answer) {
     const auto value = nlohmann::json::parse(answer.json_text);
     EXPECT_TRUE(value.is_string()) << answer.json_text;
     return value.is_string() ? value.get<std::string>() : std::string();
@@ -34,7 +34,7 @@ protected:
         app::STREAMER_MODE = false;
         app::VAULT_MIRRORED = false;
     }
-    testing::MemoryHost host{{testing::hidden_topmost_window("hud")}};
+    test_support::MemoryHost host{{test_support::hidden_topmost_window("hud")}};
 };
 
 TEST_F(CommandHandler, NamesThatAreNotExactlyOursAreDeclined) {
@@ -52,7 +52,7 @@ TEST_F(CommandHandler, NamesThatAreNotExactlyOursAreDeclined) {
         EXPECT_EQ(error_text(*answer), "Command " + name + " not found");
 
         // The handler itself leaves a declined call unanswered; the framework answers it.
-        auto direct = testing::direct_call(host.handle(), "hud", name, nlohmann::json::object());
+        auto direct = test_support::direct_call(host.handle(), "hud", name, nlohmann::json::object());
         const auto responder = direct.call.responder;
         EXPECT_FALSE(app::dispatch_command(std::move(direct.call)));
         EXPECT_FALSE(responder->answered());
@@ -62,13 +62,13 @@ TEST_F(CommandHandler, NamesThatAreNotExactlyOursAreDeclined) {
 }
 
 TEST_F(CommandHandler, TheShimHandlesWhatTheHandlerHandles) {
-    auto known = testing::direct_call(host.handle(), "hud", "is_vault_paired", nullptr);
+    auto known = test_support::direct_call(host.handle(), "hud", "is_vault_paired", nullptr);
     auto answers = known.answers;
     EXPECT_TRUE(app::dispatch_command_shim(std::move(known.call)));
     ASSERT_EQ(answers->size(), 1u);
     EXPECT_EQ((*answers)[0].json_text, "false");
 
-    auto unknown = testing::direct_call(host.handle(), "hud", "is_vault_paired ", nullptr);
+    auto unknown = test_support::direct_call(host.handle(), "hud", "is_vault_paired ", nullptr);
     EXPECT_FALSE(app::dispatch_command_shim(std::move(unknown.call)));
     EXPECT_TRUE(unknown.answers->empty());
 }

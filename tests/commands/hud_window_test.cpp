@@ -18,9 +18,9 @@ using framework::message::Hide;
 using framework::message::SetAlwaysOnTop;
 using framework::message::SetIgnoreCursorEvents;
 using framework::message::Show;
-using testing::message_kind;
+using test_support::message_kind;
 
-constexpr const char* kSendFailed = "\"runtime error: failed to send message to the webview\"";
+constexpr const char* SEND_FAILED = "\"runtime error: failed to send message to the webview\"";
 
 struct Step {
     std::string command;
@@ -53,8 +53,8 @@ protected:
         }
     }
 
-    testing::MemoryHost host{
-        {testing::hidden_topmost_window("hud"), testing::hidden_topmost_window("panel")}};
+    test_support::MemoryHost host{
+        {test_support::hidden_topmost_window("hud"), test_support::hidden_topmost_window("panel")}};
 };
 
 TEST_F(HudWindow, ShowHudShowsAndRaisesOnEveryCall) {
@@ -173,12 +173,12 @@ TEST_F(HudWindow, FailedWindowMessagesAnswerTheirErrorText) {
     host.stop();
 
     const auto call = [&app](std::string command, framework::InvokeBody arguments) {
-        auto direct = testing::direct_call(app, "hud", std::move(command), std::move(arguments));
+        auto direct = test_support::direct_call(app, "hud", std::move(command), std::move(arguments));
         ::testing::internal::CaptureStdout();
         EXPECT_TRUE(app::dispatch_command(std::move(direct.call)));
         const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(direct.answers->size(), 1u);
-        return std::make_pair(direct.answers->empty() ? testing::PageAnswer{true, ""}
+        return std::make_pair(direct.answers->empty() ? test_support::PageAnswer{true, ""}
                                                       : direct.answers->front(),
                               printed);
     };
@@ -187,20 +187,20 @@ TEST_F(HudWindow, FailedWindowMessagesAnswerTheirErrorText) {
         SCOPED_TRACE(command);
         const auto [answer, printed] = call(command, nlohmann::json::object());
         EXPECT_FALSE(answer.ok);
-        EXPECT_EQ(answer.json_text, kSendFailed);
+        EXPECT_EQ(answer.json_text, SEND_FAILED);
         EXPECT_EQ(printed, "");
     }
 
     const auto [click, click_printed] =
         call("toggle_click_through", nlohmann::json{{"ignoreCursor", true}});
     EXPECT_FALSE(click.ok);
-    EXPECT_EQ(click.json_text, kSendFailed);
+    EXPECT_EQ(click.json_text, SEND_FAILED);
     EXPECT_EQ(click_printed, "");
 
     // The mode is stored before the hide, so it stays on and the next call can switch it off.
     const auto [on, on_printed] = call("toggle_streamer_mode", nlohmann::json::object());
     EXPECT_FALSE(on.ok);
-    EXPECT_EQ(on.json_text, kSendFailed);
+    EXPECT_EQ(on.json_text, SEND_FAILED);
     EXPECT_EQ(on_printed, "");
     EXPECT_TRUE(app::STREAMER_MODE);
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 std::string percent_encode(const std::string& text) {
@@ -107,9 +107,9 @@ std::uint32_t MemoryHost::send(const std::string& command, std::string content_t
     const std::uint32_t callback = next_callback_++;
     framework::IpcRequest request;
     request.method = "POST";
-    request.url = std::string(framework::kIpcScheme) + "://localhost/" + percent_encode(command);
+    request.url = std::string(framework::IPC_SCHEME) + "://localhost/" + percent_encode(command);
     request.webview_label = webview;
-    request.headers = {{"Origin", std::string(framework::kAppOrigin)},
+    request.headers = {{"Origin", std::string(framework::APP_ORIGIN)},
                        {"Content-Type", std::move(content_type)},
                        {"Quorvant-Invoke-Key", invoke_key_},
                        {"Quorvant-Callback", std::to_string(callback)},
@@ -134,4 +134,4 @@ std::optional<PageAnswer> MemoryHost::await_answer(std::uint32_t callback,
     return answer;
 }
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

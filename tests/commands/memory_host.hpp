@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 struct PageAnswer {
     bool ok;
@@ -85,4 +85,4 @@ private:
     bool stopped_ = false;
 };
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::system_clock;
 
-std::string ok_text(const std::optional<testing::PageAnswer>& answer) {
+std::string ok_text(const std::optional<test_support::PageAnswer>& answer) {
     EXPECT_TRUE(answer.has_value());
     if (!answer) return {};
     EXPECT_TRUE(answer->ok) << answer->json_text;
@@ -32,7 +32,7 @@ protected:
         app::STREAMER_MODE = false;
         app::VAULT_MIRRORED = false;
     }
-    testing::MemoryHost host{{testing::hidden_topmost_window("hud")}};
+    test_support::MemoryHost host{{test_support::hidden_topmost_window("hud")}};
 };
 
 TEST_F(StatusCommands, DiscordIpcStatusIsTheFixedRecordWithTheEscapedPipe) {

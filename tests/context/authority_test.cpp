@@ -12,7 +12,7 @@ namespace {
 using context::build_permission_manifests;
 using context::build_resolved_grants;
 
-constexpr std::string_view app_origin = "quorvant://localhost";
+constexpr std::string_view APP_ORIGIN = "quorvant://localhost";
 
 TEST(GeneratedAuthority, RefusesEveryPluginCommandForLocalAndRemotePages) {
     const CommandAuthority authority =
@@ -24,7 +24,7 @@ TEST(GeneratedAuthority, RefusesEveryPluginCommandForLocalAndRemotePages) {
             for (const std::string& command : entry.commands_allow) {
                 const std::string full = "plugin:" + plugin + "|" + command;
                 EXPECT_FALSE(resolve_command_permission(authority, full, "hud", "hud",
-                                                        PageOrigin::Local, app_origin))
+                                                        PageOrigin::Local, APP_ORIGIN))
                     << full;
                 EXPECT_FALSE(resolve_command_permission(authority, full, "hud", "hud",
                                                         PageOrigin::Remote, "https://example.com"))
@@ -35,7 +35,7 @@ TEST(GeneratedAuthority, RefusesEveryPluginCommandForLocalAndRemotePages) {
     }
     EXPECT_EQ(asked, 165u);
     EXPECT_FALSE(resolve_command_permission(authority, "plugin:event|listen", "hud", "hud",
-                                            PageOrigin::Local, app_origin));
+                                            PageOrigin::Local, APP_ORIGIN));
 }
 
 TEST(GeneratedAuthority, RefusesApplicationCommandsFromARemotePage) {

@@ -112,8 +112,8 @@ TEST(GeneratedContext, CarriesTheDefaultWindowIconAt32Pixels) {
 }
 
 TEST(GeneratedContext, IsBuiltWithoutIconWhenTheIconResourceIsMissingOrDamaged) {
-    constexpr std::array<std::uint8_t, 12> damaged{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3, 4};
-    const IconImage damaged_group[] = {{32, damaged}};
+    constexpr std::array<std::uint8_t, 12> DAMAGED{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3, 4};
+    const IconImage damaged_group[] = {{32, DAMAGED}};
     const std::span<const IconImage> groups[] = {{}, damaged_group};
     for (const auto group : groups) {
         testing::internal::CaptureStderr();

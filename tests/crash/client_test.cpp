@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using testing::LoopbackHttpServer;
+using test_support::LoopbackHttpServer;
 using Clock = std::chrono::steady_clock;
 
 class CrashClient : public ::testing::Test {
@@ -49,7 +49,7 @@ TEST_F(CrashClient, SendsEachEventAsAnEnvelopeAndReleaseWaitsForTheQueue) {
         for (int i = 0; i < 105; ++i) add_breadcrumb("ui", "crumb " + std::to_string(i));
         capture_message("first", "info");
         capture_message("second", "info");
-        capture_message(std::string("user ") + test::secret_id + " left", "warning");
+        capture_message(std::string("user ") + test::SECRET_ID + " left", "warning");
     }
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -132,7 +132,7 @@ TEST_F(CrashClient, FatalHookCapturesTheErrorAndChainsToTheReport) {
         Options options;
         options.before_send = test::redact_ids;
         auto guard = start(options);
-        platform::report_fatal(std::string("window failed for ") + test::secret_id);
+        platform::report_fatal(std::string("window failed for ") + test::SECRET_ID);
     }
     const std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("hit a fatal error: window failed for"), std::string::npos) << report;

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "init failed: %s\n", guard.error().c_str());
             return 3;
         }
-        const std::string text = std::string("failed for ") + crash::test::secret_id;
+        const std::string text = std::string("failed for ") + crash::test::SECRET_ID;
         if (mode == "fatal") platform::fatal(text);
         if (mode == "thread-throws") std::thread([&] { throw std::runtime_error(text); }).join();
         if (mode == "terminate") std::terminate();

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using testing::LoopbackHttpServer;
+using test_support::LoopbackHttpServer;
 using Clock = std::chrono::steady_clock;
 
 struct Outcome {
@@ -25,7 +25,7 @@ struct Outcome {
 };
 
 Outcome run_probe(const std::string& mode, const std::string& dsn) {
-    const auto run = testing::run_child({.argv = {QUORVANT_CRASH_PROBE, mode, dsn}, .environment = {}});
+    const auto run = test_support::run_child({.argv = {QUORVANT_CRASH_PROBE, mode, dsn}, .environment = {}});
     return Outcome{run.status, run.err, run.took};
 }
 
@@ -41,7 +41,7 @@ TEST_F(CrashProbe, FatalErrorIsReportedScrubbedAndSentWhileMainUnwinds) {
     EXPECT_EQ(WEXITSTATUS(outcome.status), 101);
     // The chained report on standard error is the process's own and stays unscrubbed.
     EXPECT_NE(outcome.stderr_text.find("thread 'main' hit a fatal error: failed for " +
-                                       std::string(test::secret_id)),
+                                       std::string(test::SECRET_ID)),
               std::string::npos)
         << outcome.stderr_text;
 
@@ -51,7 +51,7 @@ TEST_F(CrashProbe, FatalErrorIsReportedScrubbedAndSentWhileMainUnwinds) {
     EXPECT_EQ(event["release"], "quorvant-desktop@0.1.0");
     EXPECT_EQ(event["exception"]["values"][0]["type"], "FatalError");
     EXPECT_EQ(event["exception"]["values"][0]["value"], "failed for [ID]");
-    EXPECT_EQ(requests[0].body.find(test::secret_id), std::string::npos);
+    EXPECT_EQ(requests[0].body.find(test::SECRET_ID), std::string::npos);
 }
 
 TEST_F(CrashProbe, ExceptionEscapingAThreadIsSentBeforeTheProcessAborts) {

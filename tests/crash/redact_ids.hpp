@@ -9,10 +9,10 @@
 
 namespace quorvant::crash::test {
 
-inline constexpr const char* secret_id = "123456789012345678";
+inline constexpr const char* SECRET_ID = "123456789012345678";
 
 inline std::string redact(std::string text) {
-    const std::string id = secret_id;
+    const std::string id = SECRET_ID;
     for (auto at = text.find(id); at != std::string::npos; at = text.find(id))
         text.replace(at, id.size(), "[ID]");
     return text;

@@ -10,7 +10,7 @@ using win32::AccentPolicy;
 using win32::BackdropStep;
 using win32::DwmAttribute;
 
-constexpr Rgba kHudTint{18, 18, 24, 125};
+constexpr Rgba HUD_TINT{18, 18, 24, 125};
 
 std::string describe(const std::expected<BackdropStep, EffectError>& plan) {
     if (!plan) return debug_text(plan.error());
@@ -47,7 +47,7 @@ TEST(Win32Backdrop, AcrylicByBuildWithTheTintPackedAlphaBlueGreenRed) {
         {10240, too_old},
     };
     for (const auto& [build, expected] : cases)
-        EXPECT_EQ(describe(win32::plan_acrylic(build, kHudTint)), expected) << "build " << build;
+        EXPECT_EQ(describe(win32::plan_acrylic(build, HUD_TINT)), expected) << "build " << build;
     EXPECT_EQ(win32::pack_gradient_color({0x01, 0x02, 0x03, 0x04}), 0x04030201u);
 }
 
@@ -57,7 +57,7 @@ TEST(WindowEffects, AnX11WindowIsNotSupported) {
     ASSERT_FALSE(mica);
     EXPECT_EQ(debug_text(mica.error()),
               R"(UnsupportedPlatform("\"apply_mica()\" is only supported on Windows."))");
-    const auto acrylic = apply_acrylic(xlib, kHudTint);
+    const auto acrylic = apply_acrylic(xlib, HUD_TINT);
     ASSERT_FALSE(acrylic);
     EXPECT_EQ(debug_text(acrylic.error()),
               R"(UnsupportedPlatform("\"apply_acrylic()\" is only supported on Windows."))");

@@ -65,7 +65,7 @@ public:
     // The answer the page got for the last call, once it arrives.
     std::optional<MemoryAnswer> last_answer(std::size_t expected_count) {
         std::optional<MemoryAnswer> last;
-        quorvant::testing::eventually(
+        quorvant::test_support::eventually(
             [&] {
                 const auto answers = backend->answers();
                 if (answers.size() >= expected_count) last = answers.back();
@@ -313,7 +313,7 @@ TEST(Handles, EventsReachEveryNativeListenerWhileWindowsComeAndGo) {
     EXPECT_EQ(second, (std::vector<std::string>{R"({"a":"x\\y","b":1})", R"({"n":2})"}));
 
     running.backend->close_window("hud");
-    EXPECT_TRUE(quorvant::testing::eventually(
+    EXPECT_TRUE(quorvant::test_support::eventually(
         [&] { return !running.handle->get_webview_window("hud"); }, std::chrono::seconds(1)));
 }
 

@@ -15,8 +15,8 @@ namespace quorvant::app {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::lines_of;
-using testing::MemoryApp;
+using test_support::lines_of;
+using test_support::MemoryApp;
 
 TEST(HeartbeatPayloads, SerialiseWithSortedKeysAndEscapedBackslashes) {
     EXPECT_EQ(DISCORD_IPC_PIPE.size(), 22u);
@@ -48,9 +48,9 @@ TEST(IdlePresence, UnreadableIdleTimeCountsAsActiveWithZero) {
 }
 
 // Payload texts a native listener received, in order.
-using Received = testing::Recorded<std::string>;
+using Received = test_support::Recorded<std::string>;
 
-using testing::RunningLoops;
+using test_support::RunningLoops;
 
 struct Listeners {
     framework::AppHandle app;
@@ -94,13 +94,13 @@ TEST(HeartbeatLoops, EveryListenerHearsBothEventsWhileHudExistsAndNothingAfterIt
             EXPECT_EQ(text, R"({"desktop_user_active":true,"idle_duration_ms":0,"threshold_ms":180000})");
 
         app.backend().close_window("hud");
-        ASSERT_TRUE(testing::eventually([&] { return !app.handle().get_webview_window("hud"); }, 10s));
-        std::this_thread::sleep_for(3 * RunningLoops::kIdlePeriod);  // a tick already past its look-up
+        ASSERT_TRUE(test_support::eventually([&] { return !app.handle().get_webview_window("hud"); }, 10s));
+        std::this_thread::sleep_for(3 * RunningLoops::IDLE_PERIOD);  // a tick already past its look-up
         const auto voice_before = listeners.voice_a->count();
         const auto presence_before = listeners.presence->count();
 
         ::testing::internal::CaptureStdout();
-        std::this_thread::sleep_for(12 * RunningLoops::kIdlePeriod);
+        std::this_thread::sleep_for(12 * RunningLoops::IDLE_PERIOD);
         const std::string printed = ::testing::internal::GetCapturedStdout();
 
         EXPECT_EQ(listeners.voice_a->count(), voice_before);
@@ -119,7 +119,7 @@ TEST(HeartbeatLoops, WithoutHudTheMonitorSaysNothingAfterItsStartLine) {
     ::testing::internal::CaptureStdout();
     {
         RunningLoops loops(app.handle());
-        std::this_thread::sleep_for(12 * RunningLoops::kIdlePeriod);
+        std::this_thread::sleep_for(12 * RunningLoops::IDLE_PERIOD);
     }
     const auto lines = lines_of(::testing::internal::GetCapturedStdout());
     EXPECT_EQ(listeners.voice_a->count() + listeners.presence->count(), 0u);
@@ -136,13 +136,13 @@ TEST(HeartbeatLoops, WithoutHudTheMonitorSaysNothingAfterItsStartLine) {
 }
 
 TEST(HeartbeatLoops, TickEveryThreeAndEveryTenSecondsFromTheirStart) {
-    using testing::ManualClock;
+    using test_support::ManualClock;
     ManualClock::set(0ms);
     MemoryApp app({"hud"});
     app.start();
     Listeners listeners(app.handle());
-    RunningLoops loops(discord_ipc_monitor<testing::ManualIntervalTimer>(app.handle()),
-                       idle_presence_loop<testing::ManualIntervalTimer>(app.handle()));
+    RunningLoops loops(discord_ipc_monitor<test_support::ManualIntervalTimer>(app.handle()),
+                       idle_presence_loop<test_support::ManualIntervalTimer>(app.handle()));
     ASSERT_TRUE(listeners.voice_a->wait_for_count(1));
     ASSERT_TRUE(listeners.presence->wait_for_count(1));
 

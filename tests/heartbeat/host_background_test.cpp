@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 std::vector<std::string> stdout_lines() { return lines_of(host().stdout_text()); }
@@ -58,4 +58,4 @@ TEST(HostBackground, AKeyPressResetsTheMeasuredIdleTime) {
 }
 
 }  // namespace
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

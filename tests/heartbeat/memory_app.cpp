@@ -3,7 +3,7 @@
 #include <future>
 #include <stdexcept>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 MemoryApp::MemoryApp(const std::vector<std::string>& window_labels, framework::SetupStep setup) {
     framework::ApplicationContext context;
@@ -39,4 +39,4 @@ MemoryApp::~MemoryApp() {
     }
 }
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 class MemoryApp {
 public:
@@ -30,4 +30,4 @@ private:
     std::thread loop_;
 };
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

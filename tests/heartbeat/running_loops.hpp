@@ -11,17 +11,17 @@
 #include <chrono>
 #include <thread>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 // By default on short periods.
 class RunningLoops {
 public:
-    static constexpr auto kMonitorPeriod = std::chrono::milliseconds(40);
-    static constexpr auto kIdlePeriod = std::chrono::milliseconds(60);
+    static constexpr auto MONITOR_PERIOD = std::chrono::milliseconds(40);
+    static constexpr auto IDLE_PERIOD = std::chrono::milliseconds(60);
 
     explicit RunningLoops(framework::AppHandle app)
-        : RunningLoops(app::discord_ipc_monitor_every(app, kMonitorPeriod),
-                       app::idle_presence_loop_every(app, kIdlePeriod)) {}
+        : RunningLoops(app::discord_ipc_monitor_every(app, MONITOR_PERIOD),
+                       app::idle_presence_loop_every(app, IDLE_PERIOD)) {}
     RunningLoops(asio::awaitable<void> monitor, asio::awaitable<void> idle)
         : guard_(asio::make_work_guard(context_)) {
         asio::co_spawn(context_, std::move(monitor), asio::detached);
@@ -39,4 +39,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

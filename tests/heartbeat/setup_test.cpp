@@ -14,14 +14,14 @@
 namespace quorvant::app {
 namespace {
 
-using testing::lines_of;
-using testing::MemoryApp;
+using test_support::lines_of;
+using test_support::MemoryApp;
 
-constexpr std::string_view kBootstrap =
+constexpr std::string_view BOOTSTRAP =
     "[Quorvant Desktop] HUD host bootstrapped on the Quorvant webview framework (GTK + WebKitGTK).";
-constexpr std::string_view kMonitorStart =
+constexpr std::string_view MONITOR_START =
     "[Quorvant Desktop] Initializing local Discord IPC monitor (discord-ipc-0)...";
-constexpr std::string_view kIdleStart =
+constexpr std::string_view IDLE_START =
     "[Quorvant Desktop] Initializing background idle presence loop (10s interval, <180s threshold)...";
 
 struct FirstEvents {
@@ -63,7 +63,7 @@ TEST(SetupHud, LogsBootstrapThenBothEffectFailuresThenStartsMonitorBeforeIdleLoo
     FirstEvents events(app.handle());
     ::testing::internal::CaptureStdout();
     app.start();
-    ASSERT_TRUE(testing::eventually([&] { return *events.voice >= 1 && *events.presence >= 1; },
+    ASSERT_TRUE(test_support::eventually([&] { return *events.voice >= 1 && *events.presence >= 1; },
                                     std::chrono::seconds(10)))
         << "both loops tick at once, while window hud is still hidden";
     // The idle loop prints its line just after the emission that the listener saw; a task
@@ -72,13 +72,13 @@ TEST(SetupHud, LogsBootstrapThenBothEffectFailuresThenStartsMonitorBeforeIdleLoo
     const auto lines = lines_of(::testing::internal::GetCapturedStdout());
 
     ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[0], kBootstrap);
+    EXPECT_EQ(lines[0], BOOTSTRAP);
     EXPECT_EQ(lines[1],
               "[Quorvant Desktop] Mica vibrancy unavailable (NoWindowHandle(NotSupported)), falling back "
               "to Acrylic...");
     EXPECT_EQ(lines[2], "[Quorvant Desktop] Acrylic fallback failed: NoWindowHandle(NotSupported)");
-    EXPECT_EQ(lines[3], kMonitorStart);
-    EXPECT_EQ(lines[4], kIdleStart);
+    EXPECT_EQ(lines[3], MONITOR_START);
+    EXPECT_EQ(lines[4], IDLE_START);
     EXPECT_EQ(lines[5], "[Quorvant Desktop] Presence heartbeat: active=true (idle=0ms / <180s threshold)");
 
     const auto hud = app.backend().window("hud");
@@ -96,10 +96,10 @@ TEST(SetupHud, WithoutHudOnlyTheBootstrapLineThenTheLoopsStart) {
     ASSERT_TRUE(queued_work_done());
     const auto lines = lines_of(::testing::internal::GetCapturedStdout());
 
-    const auto bootstrap = index_of(lines, kBootstrap);
+    const auto bootstrap = index_of(lines, BOOTSTRAP);
     ASSERT_LT(bootstrap, lines.size());
-    const auto monitor = index_of(lines, kMonitorStart);
-    const auto idle = index_of(lines, kIdleStart);
+    const auto monitor = index_of(lines, MONITOR_START);
+    const auto idle = index_of(lines, IDLE_START);
     EXPECT_LT(bootstrap, monitor);
     EXPECT_LT(monitor, idle);
     EXPECT_LT(idle, lines.size());

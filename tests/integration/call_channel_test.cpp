@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 using nlohmann::json;
@@ -34,11 +34,11 @@ void open_page(const std::string& url) {
     ASSERT_TRUE(loaded) << seen;
 }
 
-constexpr const char* kAppPage = "quorvant://localhost/index.html";
+constexpr const char* APP_PAGE = "quorvant://localhost/index.html";
 
 // Sends the channel every body kind that is not a string or bytes, each with no channel headers,
 // with a key and ids, and with those and the JSON content type; settles once every send has.
-constexpr const char* kSendBodies = R"JS(
+constexpr const char* SEND_BODIES = R"JS(
 async function sendBodies(key, callback, error) {
   const url = 'quorvant-ipc://localhost/is_vault_paired';
   const blob = () => new Blob(['{}'], { type: 'application/json' });
@@ -59,7 +59,7 @@ async function sendBodies(key, callback, error) {
 // A document that sends the bodies as soon as it runs, then says so in its title and to its
 // parent.
 std::string sending_document(const std::string& key) {
-    return std::string("<!doctype html><script>") + kSendBodies + "sendBodies(" + json(key).dump() +
+    return std::string("<!doctype html><script>") + SEND_BODIES + "sendBodies(" + json(key).dump() +
            ", '1', '2').then(() => { document.title = 'sent'; parent.postMessage('sent', '*'); });"
            "</script>";
 }
@@ -87,7 +87,7 @@ TEST(CallChannel, BodiesItNeverTakesLeaveTheHostRunningFromEveryFrame) {
 
     // The application's page holds the key only inside the page script, so what its own scripts
     // can send carries another key; frames of other origins may carry the real one.
-    const json from_app = host().eval(std::string(kSendBodies) +
+    const json from_app = host().eval(std::string(SEND_BODIES) +
                                       "const q = window.__QUORVANT__;\n"
                                       "const cb = q.transformCallback(() => {}, true);\n"
                                       "const er = q.transformCallback(() => {}, true);\n"
@@ -105,7 +105,7 @@ TEST(CallChannel, BodiesItNeverTakesLeaveTheHostRunningFromEveryFrame) {
     open_page(elsewhere.base_url() + "/top");
     EXPECT_TRUE(eventually([] { return host().eval("return document.title") == "sent"; },
                            std::chrono::seconds(10)));
-    open_page(kAppPage);
+    open_page(APP_PAGE);
     EXPECT_EQ(host().invoke("is_vault_paired"), ok(false)) << "after a top frame elsewhere";
 }
 
@@ -125,7 +125,7 @@ TEST(CallChannel, OnlyTheApplicationsExactOriginGetsThePageScript) {
     open_page("quorvant://localhost:8080/index.html");
     EXPECT_EQ(host().eval("return location.origin + ' ' + typeof window.__QUORVANT__"),
               "quorvant://localhost:8080 undefined");
-    open_page(kAppPage);
+    open_page(APP_PAGE);
     EXPECT_EQ(host().eval("return typeof window.__QUORVANT__"), "object");
 }
 
@@ -149,7 +149,7 @@ TEST(CallChannel, AnAnswerForAPageThatNavigatedAwayIsDropped) {
     ASSERT_TRUE(proxy->wait_for_requests(1, std::chrono::seconds(10)));
 
     // The next document of the same origin, with callbacks of the old call's ids.
-    open_page(std::string(kAppPage) + "?after");
+    open_page(std::string(APP_PAGE) + "?after");
     host().eval("window.__late = [];\n"
                 "for (const id of " + ids.dump() + ")\n"
                 "  Object.defineProperty(window, `_${id}`, { value: (v) => window.__late.push(v),"
@@ -161,8 +161,8 @@ TEST(CallChannel, AnAnswerForAPageThatNavigatedAwayIsDropped) {
     EXPECT_FALSE(delivered) << host().eval("return window.__late").dump();
 
     ::unsetenv("https_proxy");
-    open_page(kAppPage);
+    open_page(APP_PAGE);
 }
 
 }  // namespace
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

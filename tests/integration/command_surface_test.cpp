@@ -9,7 +9,7 @@
 
 #include <regex>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 using nlohmann::json;
@@ -281,4 +281,4 @@ TEST(LeavingTheApplication, APageThatNavigatesAwayLosesTheCallPath) {
 }
 
 }  // namespace
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 Host* the_host = nullptr;
@@ -93,13 +93,13 @@ unsigned long Host::hud_xid() const {
 
 const Host& host() { return *the_host; }
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support
 
 int main(int argc, char** argv) {
     namespace q = quorvant;
     ::testing::InitGoogleTest(&argc, argv);
-    q::testing::StdoutTee tee;
-    q::testing::the_tee = &tee;
+    q::test_support::StdoutTee tee;
+    q::test_support::the_tee = &tee;
 
     auto backend = q::framework::gtk::GtkBackend::create();
     if (!backend) {
@@ -114,11 +114,11 @@ int main(int argc, char** argv) {
     auto application = std::move(builder).build(std::move(context), std::move(*backend));
     if (!application) return 1;
 
-    q::testing::Host host{application->handle(), key};
-    q::testing::the_host = &host;
+    q::test_support::Host host{application->handle(), key};
+    q::test_support::the_host = &host;
     int result = 1;
     std::thread tests([&] {
-        const bool loaded = q::testing::eventually(
+        const bool loaded = q::test_support::eventually(
             [&] {
                 try {
                     return host.eval("return location.href + ' ' + document.readyState",

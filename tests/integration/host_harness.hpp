@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 class Host {
 public:
@@ -31,4 +31,4 @@ public:
 
 const Host& host();
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 using nlohmann::json;
@@ -136,4 +136,4 @@ TEST(PageServing, ThePageWithNoBusToReachStaysFreeOfScriptErrors) {
 }
 
 }  // namespace
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 using nlohmann::json;
@@ -135,4 +135,4 @@ TEST_F(SimulationWindow, ATearOffPressKeepsTheHudDockedAndExplainsWhy) {
 }
 
 }  // namespace
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

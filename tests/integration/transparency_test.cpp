@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 using nlohmann::json;
@@ -44,4 +44,4 @@ TEST(HudTransparency, WhatThePageLeavesClearIsClearOnScreenAndItsColoursArePaint
 }
 
 }  // namespace
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

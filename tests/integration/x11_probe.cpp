@@ -13,7 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 X11Probe::X11Probe() : display_(XOpenDisplay(nullptr)) {
     if (display_ == nullptr) throw std::runtime_error("cannot open the X display");
@@ -219,4 +219,4 @@ int X11Probe::button_presses(unsigned long window) {
     return presses;
 }
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -8,7 +8,7 @@ struct _XDisplay;
 #include <string>
 #include <vector>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 class X11Probe {
 public:
@@ -59,4 +59,4 @@ private:
 // Writes an image as a PNG file, its see-through parts over black; false when that fails.
 bool write_png(const X11Probe::Image& image, const std::string& path);
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -18,11 +18,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using quorvant::testing::ManualClock;
-using quorvant::testing::ManualIntervalTimer;
+using quorvant::test_support::ManualClock;
+using quorvant::test_support::ManualIntervalTimer;
 
 // When each tick ran.
-using TickLog = quorvant::testing::Recorded<std::chrono::steady_clock::time_point>;
+using TickLog = quorvant::test_support::Recorded<std::chrono::steady_clock::time_point>;
 
 // An io_context on a thread of its own, stopped and joined at the end of the test.
 class Loop {
@@ -77,14 +77,14 @@ TEST(IntervalTimer, MissedTicksBurstOneByOneThenTheScheduleHolds) {
 }
 
 TEST(IntervalTimer, ARealStallIsMadeUpBeforeTheNextDeadline) {
-    constexpr auto period = 300ms;
+    constexpr auto PERIOD = 300ms;
     TickLog log;
     Loop loop;
     const auto start = std::chrono::steady_clock::now();
     asio::co_spawn(
         loop.executor(),
-        [&log, period]() -> asio::awaitable<void> {
-            IntervalTimer timer(co_await asio::this_coro::executor, period);
+        [&log, PERIOD]() -> asio::awaitable<void> {
+            IntervalTimer timer(co_await asio::this_coro::executor, PERIOD);
             for (int k = 0;; ++k) {
                 co_await timer.tick();
                 log.add(std::chrono::steady_clock::now());
@@ -97,10 +97,10 @@ TEST(IntervalTimer, ARealStallIsMadeUpBeforeTheNextDeadline) {
     ASSERT_TRUE(log.wait_for_count(6));
     const auto ticks = log.all();
     for (std::size_t k = 0; k < ticks.size(); ++k)
-        EXPECT_GE(ticks[k], start + k * period) << "tick " << k << " came before its deadline";
+        EXPECT_GE(ticks[k], start + k * PERIOD) << "tick " << k << " came before its deadline";
     // Ticks 1..3 fell due during the stall and all ran before tick 4's deadline at 1200 ms.
     for (std::size_t k = 1; k <= 3; ++k)
-        EXPECT_LT(ticks[k], start + 4 * period) << "tick " << k << " was not made up at once";
+        EXPECT_LT(ticks[k], start + 4 * PERIOD) << "tick " << k << " was not made up at once";
     EXPECT_GE(ticks[1], start + 1000ms);
 }
 

@@ -11,8 +11,8 @@ namespace {
 
 using quorvant::app::scrub_sensitive_text;
 
-const std::string hex64 = "0123456789abcdefABCDEF0123456789abcdef0123456789abcdef0123456789";
-const std::string snowflake = "123456789012345678";
+const std::string HEX64 = "0123456789abcdefABCDEF0123456789abcdef0123456789abcdef0123456789";
+const std::string SNOWFLAKE = "123456789012345678";
 
 struct ScrubCase {
     const char* story;
@@ -28,7 +28,7 @@ TEST_P(ScrubSensitiveText, GivesTheExpectedText) {
     EXPECT_EQ(scrub_sensitive_text(GetParam().input), GetParam().expected);
 }
 
-const ScrubCase scrub_cases[] = {
+const ScrubCase SCRUB_CASES[] = {
     // Snowflakes.
     {"snowflake word", "user 123456789012345678 joined", "user [REDACTED_SNOWFLAKE] joined"},
     {"inside punctuation", "<@123456789012345678>", "<@[REDACTED_SNOWFLAKE]>"},
@@ -49,8 +49,8 @@ const ScrubCase scrub_cases[] = {
      "a [REDACTED_SNOWFLAKE] b x[REDACTED_SNOWFLAKE]y"},
     {"left to right without overlap", "11111111111111111 111111111111111111",
      "[REDACTED_SNOWFLAKE] [REDACTED_SNOWFLAKE]1"},
-    {"no-break space splits words", snowflake + "\u00A09", "[REDACTED_SNOWFLAKE]\u00A09"},
-    {"zero-width space does not split", snowflake + "\u200B9", snowflake + "\u200B9"},
+    {"no-break space splits words", SNOWFLAKE + "\u00A09", "[REDACTED_SNOWFLAKE]\u00A09"},
+    {"zero-width space does not split", SNOWFLAKE + "\u200B9", SNOWFLAKE + "\u200B9"},
     // Query string.
     {"query in a path", "request /api/items?id=5&page=2 failed", "request /api/items[REDACTED_QUERY] failed"},
     {"only the first question mark", "see /a?x=1 and /b?y=2", "see /a[REDACTED_QUERY] and /b?y=2"},
@@ -64,23 +64,23 @@ const ScrubCase scrub_cases[] = {
     {"stops at a no-break space", "/p?t=1\u00A0next", "/p[REDACTED_QUERY]\u00A0next"},
     {"does not stop at a zero-width space", "/p?t=1\u200Bnext", "/p[REDACTED_QUERY]"},
     // Hexadecimal.
-    {"hex word", "token " + hex64 + " used", "token [REDACTED_HEX] used"},
-    {"hex in parentheses", "(" + hex64 + ")", "([REDACTED_HEX])"},
-    {"hex before a comma", hex64 + ",", "[REDACTED_HEX],"},
-    {"hex before a full stop", hex64 + ".", "[REDACTED_HEX]."},
-    {"hex after a non-hex key", "k=" + hex64, "k=[REDACTED_HEX]"},
-    {"hex after x", "x" + hex64, "x[REDACTED_HEX]"},
-    {"hex letter in front widens the span", "a" + hex64, "a" + hex64},
-    {"sha256 prefix keeps it", "sha256:" + hex64, "sha256:" + hex64},
-    {"id= prefix keeps it", "id=" + hex64, "id=" + hex64},
-    {"prefix as a word of its own", "hash " + hex64, "hash [REDACTED_HEX]"},
-    {"63 hex digits stay", hex64.substr(1), hex64.substr(1)},
-    {"65 hex digits stay", hex64 + "0", hex64 + "0"},
+    {"hex word", "token " + HEX64 + " used", "token [REDACTED_HEX] used"},
+    {"hex in parentheses", "(" + HEX64 + ")", "([REDACTED_HEX])"},
+    {"hex before a comma", HEX64 + ",", "[REDACTED_HEX],"},
+    {"hex before a full stop", HEX64 + ".", "[REDACTED_HEX]."},
+    {"hex after a non-hex key", "k=" + HEX64, "k=[REDACTED_HEX]"},
+    {"hex after x", "x" + HEX64, "x[REDACTED_HEX]"},
+    {"hex letter in front widens the span", "a" + HEX64, "a" + HEX64},
+    {"sha256 prefix keeps it", "sha256:" + HEX64, "sha256:" + HEX64},
+    {"id= prefix keeps it", "id=" + HEX64, "id=" + HEX64},
+    {"prefix as a word of its own", "hash " + HEX64, "hash [REDACTED_HEX]"},
+    {"63 hex digits stay", HEX64.substr(1), HEX64.substr(1)},
+    {"65 hex digits stay", HEX64 + "0", HEX64 + "0"},
     // Order of the passes.
-    {"hex after the question mark goes with the query", "GET /x?h=" + hex64 + " done",
+    {"hex after the question mark goes with the query", "GET /x?h=" + HEX64 + " done",
      "GET /x[REDACTED_QUERY] done"},
     {"snowflake first, then the query covers it", "a?id=123456789012345678 b", "a[REDACTED_QUERY] b"},
-    {"snowflake tail of a hex string breaks it", std::string(46, 'e') + snowflake,
+    {"snowflake tail of a hex string breaks it", std::string(46, 'e') + SNOWFLAKE,
      std::string(46, 'e') + "[REDACTED_SNOWFLAKE]"},
     // Empty and odd input.
     {"empty", "", ""},
@@ -90,7 +90,7 @@ const ScrubCase scrub_cases[] = {
      "ab\uFFFD [REDACTED_SNOWFLAKE] \uFFFD"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScrubSensitiveText, testing::ValuesIn(scrub_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, ScrubSensitiveText, testing::ValuesIn(SCRUB_CASES));
 
 TEST(SplitWords, SplitsAtUnicodeWhiteSpaceAndDropsEmptyPieces) {
     using quorvant::app::split_words;
@@ -137,7 +137,7 @@ quorvant::crash::Event event_with(std::optional<std::string> message,
     event.other = {
         {"logentry", {{"message", "user 123456789012345678"}}},
         {"breadcrumbs", {{"values", {{{"message", "GET /a?b=c"}}}}}},
-        {"tags", {{"k", hex64}}},
+        {"tags", {{"k", HEX64}}},
     };
     return event;
 }

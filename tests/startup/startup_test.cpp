@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,19 +33,19 @@ bool set_up(const ChildRun& run) {
     return run.out.find("[Quorvant Desktop] Presence heartbeat: active=") != std::string::npos;
 }
 
-const std::string kCrashLine =
+const std::string CRASH_LINE =
     "[Quorvant Desktop] Initializing Sentry crash reporting with Zero-PII sanitization...\n";
 // A display that cannot exist, named so that its name carries an id and a query string into
 // the error text that the crash report quotes.
-const std::string kNoDisplay = ":123456789012345678?token=secret";
+const std::string NO_DISPLAY = ":123456789012345678?token=secret";
 
 TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
     LoopbackHttpServer collector;
-    const ChildRun run = run_host({{"DISPLAY", kNoDisplay},
+    const ChildRun run = run_host({{"DISPLAY", NO_DISPLAY},
                               {"SENTRY_DSN", "http://0123456789abcdef0123456789abcdef@127.0.0.1:" +
                                                  std::to_string(collector.port()) + "/42"}});
     EXPECT_EQ(run.exit_code(), 101);
-    EXPECT_EQ(run.out, kCrashLine);
+    EXPECT_EQ(run.out, CRASH_LINE);
     EXPECT_NE(run.err.find("running the desktop application failed"), std::string::npos) << run.err;
     // The client is closed within its 2 s shutdown bound; the margin is for a busy machine.
     EXPECT_LT(run.took, 10s);
@@ -67,7 +67,7 @@ TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
 TEST(Startup, ASilentCollectorDoesNotHoldTheExitPastTheShutdownBound) {
     LoopbackHttpServer collector;
     collector.set_mode(LoopbackHttpServer::Mode::NeverAnswer);
-    const ChildRun run = run_host({{"DISPLAY", kNoDisplay},
+    const ChildRun run = run_host({{"DISPLAY", NO_DISPLAY},
                               {"SENTRY_DSN", "http://key@127.0.0.1:" +
                                                  std::to_string(collector.port()) + "/7"}});
     EXPECT_EQ(run.exit_code(), 101);
@@ -80,9 +80,9 @@ TEST(Startup, ADsnThatDoesNotParseIsFatalBeforeAnythingElse) {
     for (const std::string dsn : {"not a dsn", " http://key@127.0.0.1:9/1", "ftp://key@host/1",
                                   "http://key@host/project"}) {
         SCOPED_TRACE(dsn);
-        const ChildRun run = run_host({{"DISPLAY", kNoDisplay}, {"SENTRY_DSN", dsn}});
+        const ChildRun run = run_host({{"DISPLAY", NO_DISPLAY}, {"SENTRY_DSN", dsn}});
         EXPECT_EQ(run.exit_code(), 101);
-        EXPECT_EQ(run.out, kCrashLine);
+        EXPECT_EQ(run.out, CRASH_LINE);
         EXPECT_NE(run.err.find("invalid value for DSN"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("running the desktop application failed"), std::string::npos);
     }
@@ -91,7 +91,7 @@ TEST(Startup, ADsnThatDoesNotParseIsFatalBeforeAnythingElse) {
 TEST(Startup, ABlankDsnTurnsReportingOffSilently) {
     for (const std::string dsn : {"", " \t ", "\u00a0", "\u3000"}) {
         SCOPED_TRACE(dsn);
-        const ChildRun run = run_host({{"DISPLAY", kNoDisplay}, {"SENTRY_DSN", dsn}});
+        const ChildRun run = run_host({{"DISPLAY", NO_DISPLAY}, {"SENTRY_DSN", dsn}});
         EXPECT_EQ(run.exit_code(), 101);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("running the desktop application failed"), std::string::npos);
@@ -101,9 +101,9 @@ TEST(Startup, ABlankDsnTurnsReportingOffSilently) {
 TEST(Startup, ADsnThatIsNotTextCountsAsAbsent) {
     // The built-in DSN (this build's is on loopback) is used: reporting starts, and the run
     // fails as usual. A blank DSN would print nothing; a DSN read as text would not parse.
-    const ChildRun run = run_host({{"DISPLAY", kNoDisplay}, {"SENTRY_DSN", "\xff\xfe"}});
+    const ChildRun run = run_host({{"DISPLAY", NO_DISPLAY}, {"SENTRY_DSN", "\xff\xfe"}});
     EXPECT_EQ(run.exit_code(), 101);
-    EXPECT_EQ(run.out, kCrashLine);
+    EXPECT_EQ(run.out, CRASH_LINE);
     EXPECT_NE(run.err.find("running the desktop application failed"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("invalid value for DSN"), std::string::npos) << run.err;
 }
@@ -113,7 +113,7 @@ ChildRun run_host_with_random_source(const std::string& mode) {
     std::string asan_options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     // The preloaded library comes before the sanitizer's runtime in the load order.
     asan_options += (asan_options.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
-    return run_host({{"DISPLAY", kNoDisplay},
+    return run_host({{"DISPLAY", NO_DISPLAY},
                      {"SENTRY_DSN", ""},
                      {"LD_PRELOAD", QUORVANT_FAILING_GETRANDOM},
                      {"ASAN_OPTIONS", asan_options},
@@ -176,4 +176,4 @@ TEST(Startup, WithDiagnosticsTheBackendNamesTheRecordFieldsItDoesNotActOn) {
 }
 
 }  // namespace
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 int ChildRun::exit_code() const {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -86,4 +86,4 @@ ChildRun run_child(const ChildOptions& options) {
     return run;
 }
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

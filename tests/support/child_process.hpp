@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 struct ChildRun {
     int status = 0;  // as waitpid reports it
@@ -35,4 +35,4 @@ struct ChildOptions {
 // Throws std::runtime_error when the program cannot be started.
 ChildRun run_child(const ChildOptions& options);
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

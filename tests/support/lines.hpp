@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 // Splits captured output into lines.
 inline std::vector<std::string> lines_of(const std::string& text) {
@@ -14,4 +14,4 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -16,7 +16,7 @@
 #include <system_error>
 #include <thread>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 namespace {
 
 std::string lower(std::string_view text) {
@@ -145,8 +145,8 @@ struct LoopbackHttpServer::State {
         }
 
         if (lower(request.header("expect")) == "100-continue") {
-            constexpr std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
-            ::send(fd, go_on.data(), go_on.size(), MSG_NOSIGNAL);
+            constexpr std::string_view GO_ON = "HTTP/1.1 100 Continue\r\n\r\n";
+            ::send(fd, GO_ON.data(), GO_ON.size(), MSG_NOSIGNAL);
         }
 
         std::string body = data.substr(head_end + 4);
@@ -296,4 +296,4 @@ bool LoopbackHttpServer::wait_for_requests(std::size_t count,
                                     [&] { return state_->requests.size() >= count; });
 }
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 struct RecordedRequest {
     std::string method;
@@ -62,4 +62,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

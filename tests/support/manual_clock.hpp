@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 struct ManualClock {
     using rep = std::int64_t;
@@ -35,4 +35,4 @@ struct PollingWaitTraits {
 
 using ManualIntervalTimer = framework::BasicIntervalTimer<ManualClock, PollingWaitTraits>;
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

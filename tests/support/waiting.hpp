@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 // Polls `condition` until it holds (true) or `timeout` has passed (false). The condition gets a
 // last look at the deadline, so a slow poll never turns a success into a failure.
@@ -57,4 +57,4 @@ private:
     std::vector<T> values_;
 };
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 class HeadOnlyServer {
 public:
@@ -78,4 +78,4 @@ inline std::uint16_t refused_port() {
     return ntohs(address.sin_port);
 }
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -12,14 +12,14 @@ namespace quorvant::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackHttpServer;
+using test_support::LoopbackHttpServer;
 
-const std::string kBody = R"({"action":"a","category":"operational_heartbeat","platform":"p","status":"s"})";
+const std::string BODY = R"({"action":"a","category":"operational_heartbeat","platform":"p","status":"s"})";
 
 HttpOutcome post(const std::string& url, HttpLimits limits = {}) {
     auto client = HttpClient::create(limits);
     if (!client) return std::unexpected(client.error());
-    return client->post_json(url, kBody);
+    return client->post_json(url, BODY);
 }
 
 std::string header_of(const HttpResponseHead& head, std::string_view name) {
@@ -31,17 +31,17 @@ std::string header_of(const HttpResponseHead& head, std::string_view name) {
 // Every proxy variable the client may read; each test starts with none of them set.
 class ProxyEnvironment : public ::testing::Test {
 protected:
-    static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+    static constexpr const char* NAMES[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                                              "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY",
                                              "REQUEST_METHOD"};
     void SetUp() override {
-        for (const char* name : kNames) {
+        for (const char* name : NAMES) {
             if (const char* value = std::getenv(name)) saved_[name] = value;
             ::unsetenv(name);
         }
     }
     void TearDown() override {
-        for (const char* name : kNames) ::unsetenv(name);
+        for (const char* name : NAMES) ::unsetenv(name);
         for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
     }
 
@@ -67,13 +67,13 @@ TEST_F(HttpClientTest, PostsTheJsonBodyAndReportsTheFinalHead) {
         EXPECT_EQ(requests[0].header("content-type"), "application/json");
         EXPECT_EQ(requests[0].header("accept"), "*/*");
         EXPECT_EQ(requests[0].header("expect"), "");
-        EXPECT_EQ(requests[0].body, kBody);
+        EXPECT_EQ(requests[0].body, BODY);
     }
 }
 
 // The body is announced but never comes: only a client that stops at the head can finish.
 TEST_F(HttpClientTest, FinishesWhenTheHeadHasArrivedWithoutWaitingForTheBody) {
-    testing::HeadOnlyServer server;
+    test_support::HeadOnlyServer server;
     const auto outcome = post(server.url(), {10s, 60s, 10});
     ASSERT_TRUE(outcome) << outcome.error().text;
     EXPECT_EQ(outcome->status, 200);
@@ -89,7 +89,7 @@ TEST_F(HttpClientTest, FollowsRedirectsUpToTen) {
     EXPECT_EQ(followed->status, 200);
     ASSERT_EQ(target.requests().size(), 1u);
     EXPECT_EQ(target.requests()[0].target, "/landed");
-    EXPECT_EQ(target.requests()[0].body, kBody) << "307 keeps the method and the body";
+    EXPECT_EQ(target.requests()[0].body, BODY) << "307 keeps the method and the body";
 
     LoopbackHttpServer loop;
     loop.set_reply({302, "", "text/plain", 0ms, {{"Location", loop.base_url() + "/again"}}});
@@ -99,7 +99,7 @@ TEST_F(HttpClientTest, FollowsRedirectsUpToTen) {
 }
 
 TEST_F(HttpClientTest, ARefusedConnectionIsAnError) {
-    const auto outcome = post("http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/x");
+    const auto outcome = post("http://127.0.0.1:" + std::to_string(test_support::refused_port()) + "/x");
     EXPECT_FALSE(outcome);
 }
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 struct LoopbackListener {
     int fd = -1;
@@ -29,4 +29,4 @@ struct LoopbackListener {
     std::uint16_t port() const { return ntohs(address.sin_port); }
 };
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

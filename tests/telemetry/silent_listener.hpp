@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvant::testing {
+namespace quorvant::test_support {
 
 class SilentListener {
 public:
@@ -53,4 +53,4 @@ private:
     std::vector<int> fillers_;
 };
 
-}  // namespace quorvant::testing
+}  // namespace quorvant::test_support

@@ -15,7 +15,7 @@ namespace quorvant::app {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackHttpServer;
+using test_support::LoopbackHttpServer;
 
 TEST(DesktopTelemetryReport, IsCompactSortedJsonOfTheScrubbedTexts) {
     const auto report = DesktopTelemetryReport::from("user 123456789012345678 opened", "failed at /x?page=2");
@@ -67,7 +67,7 @@ public:
     std::vector<Answer> all() const { return answers_.all(); }
 
 private:
-    testing::Recorded<Answer> answers_;
+    test_support::Recorded<Answer> answers_;
 };
 
 nlohmann::json args(std::string action, std::string status) {
@@ -113,12 +113,12 @@ TEST(LogDesktopTelemetry, ExtraMembersChangeNothingAndEmptyTextsAreSent) {
 }
 
 TEST(LogDesktopTelemetry, HeadWithoutBodyRefusedPortAndSilentServerAllAnswerTrue) {
-    testing::HeadOnlyServer head_only;
+    test_support::HeadOnlyServer head_only;
     LoopbackHttpServer silent;
     silent.set_mode(LoopbackHttpServer::Mode::NeverAnswer);
     LoopbackHttpServer hang_up;
     hang_up.set_mode(LoopbackHttpServer::Mode::CloseWithoutAnswer);
-    const std::string refused = "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/r";
+    const std::string refused = "http://127.0.0.1:" + std::to_string(test_support::refused_port()) + "/r";
 
     Answers answers;
     // The head-only case keeps the production limits: it must finish on the head alone.
@@ -139,19 +139,19 @@ TEST(LogDesktopTelemetry, HeadWithoutBodyRefusedPortAndSilentServerAllAnswerTrue
 // lets a connection complete are answered together at their connect limit. Taken in turns by a
 // bounded set of threads they would need many times that.
 TEST(LogDesktopTelemetry, AThousandCallsToASilentServerAreAllInFlightAtOnce) {
-    constexpr std::size_t kCalls = 1000;
+    constexpr std::size_t CALLS = 1000;
     rlimit files{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
     files.rlim_cur = files.rlim_max;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
-    ASSERT_GT(files.rlim_cur, kCalls + 200) << "one socket per call";
+    ASSERT_GT(files.rlim_cur, CALLS + 200) << "one socket per call";
 
-    testing::SilentListener silent;
+    test_support::SilentListener silent;
     Answers answers;
-    for (std::size_t i = 0; i < kCalls; ++i)
+    for (std::size_t i = 0; i < CALLS; ++i)
         start(answers.call(std::to_string(i), args("a", "b")), silent.url());
     const platform::HttpLimits production;
-    ASSERT_TRUE(answers.wait_for_count(kCalls, 6 * production.connect_timeout))
+    ASSERT_TRUE(answers.wait_for_count(CALLS, 6 * production.connect_timeout))
         << answers.all().size() << " answered";
     for (const auto& answer : answers.all()) {
         EXPECT_TRUE(answer.ok) << answer.tag;

@@ -15,7 +15,7 @@
 namespace quorvant::framework::gtk {
 namespace {
 
-constexpr const char* kLabelKey = "quorvant-label";
+constexpr const char* LABEL_KEY = "quorvant-label";
 
 template <class T>
 struct GObjectDeleter {
@@ -33,7 +33,7 @@ gboolean run_task(gpointer data) {
 void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 std::string label_of(gpointer object) {
-    const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(object), kLabelKey));
+    const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(object), LABEL_KEY));
     return label != nullptr ? label : "";
 }
 
@@ -180,20 +180,20 @@ int GtkBackend::run(BackendHost& host, std::function<void()> ready) {
     WebKitWebContext* context = webkit_web_context_get_default();
     if (!schemes_registered_) {
         webkit_web_context_register_uri_scheme(
-            context, std::string(kAppScheme).c_str(),
+            context, std::string(APP_SCHEME).c_str(),
             [](WebKitURISchemeRequest* request, gpointer self) {
                 static_cast<GtkBackend*>(self)->serve_app_request(request);
             },
             this, nullptr);
         webkit_web_context_register_uri_scheme(
-            context, std::string(kIpcScheme).c_str(),
+            context, std::string(IPC_SCHEME).c_str(),
             [](WebKitURISchemeRequest* request, gpointer self) {
                 static_cast<GtkBackend*>(self)->serve_ipc_request(request);
             },
             this, nullptr);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
-                                                                    std::string(kIpcScheme).c_str());
+                                                                    std::string(IPC_SCHEME).c_str());
         schemes_registered_ = true;
     }
 
@@ -251,7 +251,7 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     const std::string script = host_->page_script();
-    const std::string app_pages = std::string(kAppOrigin) + "/*";
+    const std::string app_pages = std::string(APP_ORIGIN) + "/*";
     const char* allow_list[] = {app_pages.c_str(), nullptr};
     WebKitUserScript* user_script = webkit_user_script_new(
         script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -262,7 +262,7 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
     g_object_unref(content);
     auto* webview = WEBKIT_WEB_VIEW(view);
-    g_object_set_data_full(G_OBJECT(webview), kLabelKey, g_strdup(record.label.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(webview), LABEL_KEY, g_strdup(record.label.c_str()), g_free);
     WebKitSettings* settings = webkit_web_view_get_settings(webview);
     webkit_settings_set_enable_javascript(settings, !record.javascript_disabled);
     webkit_settings_set_enable_developer_extras(settings, record.devtools.value_or(false));
@@ -282,7 +282,7 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
                      }),
                      this);
 
-    g_object_set_data_full(G_OBJECT(window), kLabelKey, g_strdup(record.label.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(window), LABEL_KEY, g_strdup(record.label.c_str()), g_free);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                          static_cast<GtkBackend*>(self)->forget_window(label_of(widget));
                      }),
@@ -293,7 +293,7 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     gtk_widget_realize(window);
     windows_[record.label] = Window{window, webview, false, record.always_on_top, false};
 
-    const std::string url = std::string(kAppOrigin) + "/" + record.url;
+    const std::string url = std::string(APP_ORIGIN) + "/" + record.url;
     webkit_web_view_load_uri(webview, url.c_str());
     if (record.visible) apply(record.label, message::Show{});
     return {};

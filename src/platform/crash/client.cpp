@@ -55,7 +55,7 @@ public:
           transport_(TransportConfig{
               .url = dsn_.envelope_url(),
               .auth_header = dsn_.auth_header(),
-              .user_agent = std::string(client_user_agent),
+              .user_agent = std::string(CLIENT_USER_AGENT),
               .proxy = dsn_.scheme == "https" ? first_env("HTTPS_PROXY", "https_proxy")
                                               : first_env("HTTP_PROXY", "http_proxy"),
               .verify_tls = tls_verification_from_env(),
@@ -131,7 +131,7 @@ private:
         set_default("level", "error");
         set_default("environment", environment_);
         if (!options_.release.empty()) set_default("release", options_.release);
-        set_default("sdk", {{"name", client_name}, {"version", client_version}});
+        set_default("sdk", {{"name", CLIENT_NAME}, {"version", CLIENT_VERSION}});
         auto& contexts = other["contexts"];
         if (!contexts.is_object()) contexts = json::object();
         for (const auto& [name, value] : contexts_.items()) {

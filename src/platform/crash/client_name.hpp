@@ -6,8 +6,8 @@
 
 namespace quorvant::crash {
 
-inline constexpr std::string_view client_name = "quorvant-crash";
-inline constexpr std::string_view client_version = "0.1.0";
-inline constexpr std::string_view client_user_agent = "quorvant-crash/0.1.0";
+inline constexpr std::string_view CLIENT_NAME = "quorvant-crash";
+inline constexpr std::string_view CLIENT_VERSION = "0.1.0";
+inline constexpr std::string_view CLIENT_USER_AGENT = "quorvant-crash/0.1.0";
 
 }  // namespace quorvant::crash

@@ -148,7 +148,7 @@ std::string Dsn::envelope_url() const {
 
 std::string Dsn::auth_header() const {
     std::string header = "Sentry sentry_version=7, sentry_client=";
-    header += client_user_agent;
+    header += CLIENT_USER_AGENT;
     header += ", sentry_key=" + public_key;
     if (secret_key) header += ", sentry_secret=" + *secret_key;
     return header;

@@ -18,7 +18,7 @@ std::string make_envelope(const Event& event, const Dsn& dsn, std::string_view s
         {"event_id", event.event_id},
         {"dsn", dsn.to_string()},
         {"sent_at", sent_at},
-        {"sdk", {{"name", client_name}, {"version", client_version}}},
+        {"sdk", {{"name", CLIENT_NAME}, {"version", CLIENT_VERSION}}},
     };
     const std::string payload = dump_line(to_json(event));
     const nlohmann::json item = {{"type", "event"}, {"length", payload.size()}};

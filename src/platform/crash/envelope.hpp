@@ -10,7 +10,7 @@
 
 namespace quorvant::crash {
 
-inline constexpr std::string_view envelope_content_type = "application/x-sentry-envelope";
+inline constexpr std::string_view ENVELOPE_CONTENT_TYPE = "application/x-sentry-envelope";
 
 std::string make_envelope(const Event& event, const Dsn& dsn, std::string_view sent_at);
 

@@ -35,9 +35,9 @@ std::string demangled(const char* symbol) {
 }
 
 nlohmann::json capture_stacktrace(std::size_t skip) {
-    constexpr int max_frames = 128;
-    void* addresses[max_frames];
-    const int count = ::backtrace(addresses, max_frames);
+    constexpr int MAX_FRAMES = 128;
+    void* addresses[MAX_FRAMES];
+    const int count = ::backtrace(addresses, MAX_FRAMES);
     // Frame 0 is this function itself.
     const std::size_t first = skip + 1;
 

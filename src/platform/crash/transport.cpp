@@ -48,8 +48,8 @@ void debug_line(bool enabled, const std::string& line) {
 
 namespace {
 
-constexpr auto join_grace = std::chrono::milliseconds(100);
-constexpr auto default_retry_after = std::chrono::seconds(60);
+constexpr auto JOIN_GRACE = std::chrono::milliseconds(100);
+constexpr auto DEFAULT_RETRY_AFTER = std::chrono::seconds(60);
 
 void debug(const Transport::State& state, const std::string& line) {
     debug_line(state.config.debug, line);
@@ -68,9 +68,9 @@ struct Response {
 
 size_t read_header(char* data, size_t size, size_t count, void* user) {
     const std::string_view line(data, size * count);
-    constexpr std::string_view name = "retry-after:";
-    if (line.size() > name.size() && ::strncasecmp(line.data(), name.data(), name.size()) == 0) {
-        std::string_view value = line.substr(name.size());
+    constexpr std::string_view NAME = "retry-after:";
+    if (line.size() > NAME.size() && ::strncasecmp(line.data(), NAME.data(), NAME.size()) == 0) {
+        std::string_view value = line.substr(NAME.size());
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
             value.remove_prefix(1);
         unsigned long seconds = 0;
@@ -87,7 +87,7 @@ void post(Transport::State& state, const std::string& envelope) {
     if (easy == nullptr) return;
     curl_slist* headers = nullptr;
     const std::string auth = "X-Sentry-Auth: " + config.auth_header;
-    const std::string type = "Content-Type: " + std::string(envelope_content_type);
+    const std::string type = "Content-Type: " + std::string(ENVELOPE_CONTENT_TYPE);
     headers = curl_slist_append(headers, auth.c_str());
     headers = curl_slist_append(headers, type.c_str());
     // No "100-continue" round trip: it costs a second against a collector that ignores it.
@@ -136,7 +136,7 @@ void post(Transport::State& state, const std::string& envelope) {
     if (result != CURLE_OK) {
         debug(state, std::string("sending failed: ") + curl_easy_strerror(result));
     } else if (status == 429) {
-        const auto pause = response.retry_after.value_or(default_retry_after);
+        const auto pause = response.retry_after.value_or(DEFAULT_RETRY_AFTER);
         std::lock_guard lock(state.mutex);
         state.paused_until = Clock::now() + pause;
         debug(state, "collector is rate limiting; pausing for " + std::to_string(pause.count()) + " s");
@@ -221,7 +221,7 @@ void Transport::close(std::chrono::milliseconds timeout) {
     curl_multi_wakeup(state_->multi);
     {
         std::unique_lock lock(state_->mutex);
-        done = state_->changed.wait_for(lock, join_grace, [&] { return state_->thread_done; });
+        done = state_->changed.wait_for(lock, JOIN_GRACE, [&] { return state_->thread_done; });
     }
     // A thread stuck past the grace keeps its own reference to the state and ends on its own.
     if (done)

@@ -51,7 +51,7 @@ struct Exchange {
     HttpResponseHead head;
 };
 
-constexpr std::size_t kStop = 0;  // any count other than the one given aborts the transfer
+constexpr std::size_t STOP = 0;  // any count other than the one given aborts the transfer
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
@@ -73,11 +73,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
                 return length;
             }
             exchange.too_many_redirects = true;
-            return kStop;
+            return STOP;
         }
         exchange.head.status = status;
         exchange.head_complete = true;
-        return kStop;
+        return STOP;
     }
     if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         const auto name = trim(line.substr(0, colon));
@@ -88,7 +88,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     return length;
 }
 
-std::size_t refuse_body(char*, std::size_t, std::size_t, void*) { return kStop; }
+std::size_t refuse_body(char*, std::size_t, std::size_t, void*) { return STOP; }
 
 struct SlistCleanup {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }

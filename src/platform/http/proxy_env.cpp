@@ -6,12 +6,12 @@ namespace quorvant::platform {
 namespace {
 
 bool has_http_scheme(std::string_view url) {
-    constexpr std::string_view scheme = "http://";
-    if (url.size() < scheme.size()) return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
+    constexpr std::string_view SCHEME = "http://";
+    if (url.size() < SCHEME.size()) return false;
+    for (std::size_t i = 0; i < SCHEME.size(); ++i) {
         const char c = url[i];
         const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != scheme[i]) return false;
+        if (lower != SCHEME[i]) return false;
     }
     return true;
 }

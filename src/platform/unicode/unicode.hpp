@@ -8,7 +8,7 @@
 
 namespace quorvant::platform::unicode {
 
-inline constexpr char32_t replacement_character = U'\uFFFD';
+inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
 
 struct DecodedChar {
     char32_t code_point;

@@ -8,7 +8,7 @@ namespace quorvant::platform::unicode {
 
 DecodedChar decode_utf8(std::string_view text) noexcept {
     if (text.empty()) {
-        return {replacement_character, 0};
+        return {REPLACEMENT_CHARACTER, 0};
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t length = text.size();
@@ -16,7 +16,7 @@ DecodedChar decode_utf8(std::string_view text) noexcept {
     UChar32 c = 0;
     U8_NEXT(bytes, index, length, c);
     if (c < 0) {
-        return {replacement_character, index};
+        return {REPLACEMENT_CHARACTER, index};
     }
     return {static_cast<char32_t>(c), index};
 }
