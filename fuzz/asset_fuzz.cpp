@@ -24,7 +24,8 @@ using quorvant::context::AssetBundle;
 using quorvant::context::AssetEntry;
 
 [[noreturn]] void fail(const char* what, std::string_view url) {
-    std::fprintf(stderr, "asset_fuzz: %s for %.*s\n", what, static_cast<int>(url.size()), url.data());
+    std::fprintf(stderr, "asset_fuzz: %s for %.*s\n", what, static_cast<int>(url.size()),
+                 url.data());
     std::abort();
 }
 
@@ -62,9 +63,10 @@ struct Table {
         files.back().stored.resize(files.back().stored.size() / 2);
         // One entry leaves its decoded size unknown, as the table may.
         for (const File& file : files)
-            entries.push_back({file.path, file.stored,
-                               file.path == "/favicon.svg" ? 0 : file.content.size()});
-        bundle = std::make_unique<AssetBundle>(entries, std::vector<quorvant::framework::CspHash>{});
+            entries.push_back(
+                {file.path, file.stored, file.path == "/favicon.svg" ? 0 : file.content.size()});
+        bundle =
+            std::make_unique<AssetBundle>(entries, std::vector<quorvant::framework::CspHash>{});
     }
 };
 
@@ -79,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // Half the inputs are paths under the application origin, so the lookup gets most of them.
     const bool under_origin = size > 0 && (data[0] & 1) != 0;
-    const std::string url = under_origin ? "quorvant://localhost" + std::string(text.substr(1))
-                                         : std::string(text);
+    const std::string url =
+        under_origin ? "quorvant://localhost" + std::string(text.substr(1)) : std::string(text);
 
     std::size_t notes = 0;
     const auto reply = quorvant::framework::serve_application_request(

@@ -37,12 +37,16 @@ bool handler(CommandCall call) {
         auto window = read_calling_window(call);
         auto flag = window ? read_bool_arg(call.command, "ignoreCursor", call)
                            : std::expected<bool, std::string>(std::unexpected(window.error()));
-        if (!flag) responder.respond_err(flag.error());
-        else responder.respond_ok(*flag ? "true" : "false");
+        if (!flag)
+            responder.respond_err(flag.error());
+        else
+            responder.respond_ok(*flag ? "true" : "false");
     } else if (call.command == "text") {
         auto text = read_string_arg(call.command, "encryptedPayload", call);
-        if (!text) responder.respond_err(text.error());
-        else responder.respond_ok(nlohmann::json(*text).dump());
+        if (!text)
+            responder.respond_err(text.error());
+        else
+            responder.respond_ok(nlohmann::json(*text).dump());
     } else {
         return false;
     }
@@ -103,8 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     IpcRequest request;
     request.method = pick(in, {"POST", "OPTIONS", "GET"});
-    request.url = pick(in, {"quorvant-ipc://localhost/"}) +
-                  pick(in, {"none", "flag", "text", "plugin:event|listen", "%FF", "show_hud%ED%A0%80"});
+    request.url =
+        pick(in, {"quorvant-ipc://localhost/"}) +
+        pick(in, {"none", "flag", "text", "plugin:event|listen", "%FF", "show_hud%ED%A0%80"});
     request.webview_label = pick(in, {"hud", "other"});
     const std::map<std::string, std::vector<std::string>> likely = {
         {"Origin", {"quorvant://localhost", "null"}},
@@ -114,9 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"Content-Type", {"application/json", "application/octet-stream"}},
     };
     for (const auto& [name, values] : likely)
-        if (in.ConsumeIntegralInRange<int>(0, 7) != 0) request.headers.emplace_back(name, pick(in, values));
+        if (in.ConsumeIntegralInRange<int>(0, 7) != 0)
+            request.headers.emplace_back(name, pick(in, values));
     if (in.ConsumeBool())
-        request.headers.emplace_back(in.ConsumeRandomLengthString(16), in.ConsumeRandomLengthString(16));
+        request.headers.emplace_back(in.ConsumeRandomLengthString(16),
+                                     in.ConsumeRandomLengthString(16));
 
     auto reads = std::make_shared<std::atomic<int>>(0);
     request.read_body = [reads, body = in.ConsumeRemainingBytes<std::uint8_t>()] {
@@ -125,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     const HttpReply reply = running.backend->inject_ipc(std::move(request));
-    if (reply.status < 200 || reply.status > 599) fail("channel reply", std::to_string(reply.status));
+    if (reply.status < 200 || reply.status > 599)
+        fail("channel reply", std::to_string(reply.status));
     if (*reads > 1) fail("body", "read more than once");
     if (*reads == 1 && reply.status != 204) fail("body", "read for a call that was refused");
 

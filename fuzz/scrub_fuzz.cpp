@@ -3,8 +3,8 @@
 // accepts, since it goes out in crash and telemetry reports.
 
 #include "app/scrub.hpp"
-#include "scrub_oracle.hpp"
 #include "platform/unicode/unicode.hpp"
+#include "scrub_oracle.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -38,11 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     quorvant::crash::Event event;
     event.message = std::string(input);
-    event.exceptions.push_back({.type = "E", .value = std::string(input), .module = std::nullopt,
-                                .stacktrace = nullptr, .mechanism = nullptr});
+    event.exceptions.push_back({.type = "E",
+                                .value = std::string(input),
+                                .module = std::nullopt,
+                                .stacktrace = nullptr,
+                                .mechanism = nullptr});
     const quorvant::crash::Event scrubbed = quorvant::app::scrub_crash_event_shim(std::move(event));
-    if (scrubbed.message != out || scrubbed.exceptions.size() != 1 || scrubbed.exceptions[0].value != out ||
-        scrubbed.exceptions[0].type != "E") {
+    if (scrubbed.message != out || scrubbed.exceptions.size() != 1 ||
+        scrubbed.exceptions[0].value != out || scrubbed.exceptions[0].type != "E") {
         fail("crash event scrubbed differently from its text");
     }
     return 0;

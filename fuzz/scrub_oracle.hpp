@@ -86,8 +86,8 @@ inline std::string scrub_sensitive_text(std::string_view raw) {
     }
 
     for (const std::string& word : split_words(out)) {
-        const std::string span =
-            trim_to(word, [](char32_t c) { return c < 0x80 && is_hex_digit(static_cast<char>(c)); });
+        const std::string span = trim_to(
+            word, [](char32_t c) { return c < 0x80 && is_hex_digit(static_cast<char>(c)); });
         if (span.size() == 64 && std::ranges::all_of(span, is_hex_digit))
             out = replace_all(out, span, "[REDACTED_HEX]");
     }

@@ -72,8 +72,8 @@ framework::ApplicationContext build_context_on_thread(context::AssetBundle bundl
             platform::report_fatal(error.what());
         }
     };
-    auto thread = platform::SizedThread::start("create-context", CONTEXT_THREAD_STACK,
-                                               std::move(body));
+    auto thread =
+        platform::SizedThread::start("create-context", CONTEXT_THREAD_STACK, std::move(body));
     if (!thread) platform::fatal("unable to create thread with 8MiB stack: " + thread.error());
     thread->join();
     if (!built) {
@@ -89,7 +89,8 @@ int run_application() {
     auto builder = framework::Builder::default_builder();
     builder.invoke_handler(app::dispatch_command).setup(app::setup_hud);
 
-    framework::ApplicationContext context = build_context_on_thread(context::make_embedded_asset_bundle());
+    framework::ApplicationContext context =
+        build_context_on_thread(context::make_embedded_asset_bundle());
 
     framework::Error failure = framework::gtk::run(std::move(builder), std::move(context));
     platform::fatal("running the desktop application failed: " + failure.display());

@@ -51,7 +51,8 @@ std::vector<Attribute> read_attributes(std::string_view html, std::size_t& at) {
             break;
         }
         Attribute attribute;
-        while (at < html.size() && !is_space(html[at]) && html[at] != '/' && html[at] != '>' && html[at] != '=') {
+        while (at < html.size() && !is_space(html[at]) && html[at] != '/' && html[at] != '>' &&
+               html[at] != '=') {
             attribute.name += lower(html[at++]);
         }
         std::size_t after_name = at;
@@ -76,7 +77,8 @@ std::vector<Attribute> read_attributes(std::string_view html, std::size_t& at) {
     return attributes;
 }
 
-std::optional<std::string_view> attribute(const std::vector<Attribute>& attributes, std::string_view name) {
+std::optional<std::string_view> attribute(const std::vector<Attribute>& attributes,
+                                          std::string_view name) {
     for (const auto& a : attributes) {
         if (a.name == name) return a.value;
     }
@@ -88,11 +90,13 @@ std::expected<std::string, std::string> resolve_source(std::string_view src) {
     src = trim(src);
     src = src.substr(0, src.find_first_of("?#"));
     if (src.starts_with("//") || src.find(':') != std::string_view::npos) {
-        return std::unexpected("the module script `" + std::string(src) + "` is not on the page's own origin");
+        return std::unexpected("the module script `" + std::string(src) +
+                               "` is not on the page's own origin");
     }
     while (src.starts_with("./")) src.remove_prefix(2);
     std::string path = src.starts_with('/') ? std::string(src) : "/" + std::string(src);
-    if (path == "/" || path.ends_with('/')) return std::unexpected("the module script has no file name: `" + path + "`");
+    if (path == "/" || path.ends_with('/'))
+        return std::unexpected("the module script has no file name: `" + path + "`");
     for (std::size_t start = 1; start <= path.size();) {
         const std::size_t end = std::min(path.find('/', start), path.size());
         const std::string_view segment = std::string_view(path).substr(start, end - start);
@@ -119,7 +123,8 @@ std::expected<std::string, std::string> find_module_script(std::string_view html
         }
         const std::size_t after = open + 7;
         if (!starts_with_ci(html, open, "<script") ||
-            (after < html.size() && !is_space(html[after]) && html[after] != '>' && html[after] != '/')) {
+            (after < html.size() && !is_space(html[after]) && html[after] != '>' &&
+             html[after] != '/')) {
             at = open + 1;
             continue;
         }
@@ -136,8 +141,11 @@ std::expected<std::string, std::string> find_module_script(std::string_view html
         const std::size_t end = find_ci(html, "</script", at);
         at = end == std::string_view::npos ? html.size() : end + 8;
     }
-    if (found.empty()) return std::unexpected(std::string("index.html loads no external module script"));
-    if (found.size() > 1) return std::unexpected(std::string("index.html loads more than one external module script"));
+    if (found.empty())
+        return std::unexpected(std::string("index.html loads no external module script"));
+    if (found.size() > 1)
+        return std::unexpected(
+            std::string("index.html loads more than one external module script"));
     return found.front();
 }
 

@@ -25,7 +25,9 @@ constexpr std::string_view ORIGIN = "quorvant://localhost";
 // decoding, is what a ratio would show.
 constexpr std::size_t ALONE_FROM = 16 * 1024;
 
-std::string url_of(const AssetEntry& entry) { return std::string(ORIGIN) + std::string(entry.path); }
+std::string url_of(const AssetEntry& entry) {
+    return std::string(ORIGIN) + std::string(entry.path);
+}
 
 std::size_t decoded_size(const AssetEntry& entry) {
     const auto content = quorvant::context::decode_brotli(entry.stored);
@@ -71,7 +73,8 @@ void BM_DecodeWholeTableOneShot(benchmark::State& state) {
     std::int64_t decoded = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < sizes.size(); ++i)
-            decoded += static_cast<std::int64_t>(decode_one_shot(EMBEDDED_ASSET_TABLE.entries[i], sizes[i]));
+            decoded += static_cast<std::int64_t>(
+                decode_one_shot(EMBEDDED_ASSET_TABLE.entries[i], sizes[i]));
     }
     state.SetBytesProcessed(decoded);
 }
@@ -104,7 +107,9 @@ public:
     }
     // Reference time over measured time: 1.0 is as fast as the one-shot decode.
     void print_ratios(const std::vector<std::pair<std::string, std::string>>& pairs) const {
-        std::printf("\nserving speed as a fraction of a one-shot decode into a buffer of the decoded size\n");
+        std::printf(
+            "\nserving speed as a fraction of a one-shot decode into a buffer of the decoded "
+            "size\n");
         for (const auto& [served, reference] : pairs) {
             const auto s = seconds_.find(served);
             const auto r = seconds_.find(reference);
@@ -125,13 +130,16 @@ int main(int argc, char** argv) {
 
     std::vector<std::pair<std::string, std::string>> pairs;
     // Served and reference alternate, so a burst of load on the machine lands on both alike.
-    benchmark::RegisterBenchmark("serve/whole_table", BM_ServeWholeTable)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("one_shot/whole_table", BM_DecodeWholeTableOneShot)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("serve/whole_table", BM_ServeWholeTable)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("one_shot/whole_table", BM_DecodeWholeTableOneShot)
+        ->Unit(benchmark::kMillisecond);
     pairs.emplace_back("serve/whole_table", "one_shot/whole_table");
     for (const auto& entry : EMBEDDED_ASSET_TABLE.entries) {
         if (decoded_size(entry) < ALONE_FROM) continue;
         const std::string name(entry.path);
-        benchmark::RegisterBenchmark(("serve" + name).c_str(), BM_ServeOne, &entry)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("serve" + name).c_str(), BM_ServeOne, &entry)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("one_shot" + name).c_str(), BM_DecodeOneShot, &entry)
             ->Unit(benchmark::kMicrosecond);
         pairs.emplace_back("serve" + name, "one_shot" + name);

@@ -48,7 +48,8 @@ std::optional<nlohmann::json> run_in_page(const q::framework::AppHandle& app, co
     if (!window) return std::nullopt;
     auto result = std::make_shared<std::promise<q::framework::ScriptResult>>();
     auto answer = result->get_future();
-    window->run_script(body, [result](q::framework::ScriptResult r) { result->set_value(std::move(r)); });
+    window->run_script(body,
+                       [result](q::framework::ScriptResult r) { result->set_value(std::move(r)); });
     if (answer.wait_for(5s) != std::future_status::ready) return std::nullopt;
     const auto text = answer.get();
     if (!text) return std::nullopt;
@@ -69,10 +70,13 @@ void probe(q::framework::AppHandle app, bool show) {
     std::string shown = "hidden";
     if (show) {
         const auto answer = run_in_page(app, SHOW_FROM_PAGE);
-        shown = answer && *answer == true ? "shown" : "show_hud failed: " + (answer ? answer->dump() : "no answer");
+        shown = answer && *answer == true
+                    ? "shown"
+                    : "show_hud failed: " + (answer ? answer->dump() : "no answer");
     }
-    std::printf("bench: loaded %.1f %.1f %.1f %s %s\n", times[0].get<double>(), times[1].get<double>(),
-                times[2].get<double>(), shown.c_str(), times[3].get<std::string>().c_str());
+    std::printf("bench: loaded %.1f %.1f %.1f %s %s\n", times[0].get<double>(),
+                times[1].get<double>(), times[2].get<double>(), shown.c_str(),
+                times[3].get<std::string>().c_str());
     std::fflush(stdout);
 }
 

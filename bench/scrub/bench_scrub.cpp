@@ -29,7 +29,8 @@ std::string distinct_hex64(std::size_t bytes) {
     std::string text;
     for (std::uint64_t n = 1; text.size() < bytes; ++n) {
         std::string word(48, 'a');
-        for (std::uint64_t v = n * 0x9E3779B97F4A7C15u, i = 0; i < 16; ++i, v >>= 4) word += DIGITS[v & 15];
+        for (std::uint64_t v = n * 0x9E3779B97F4A7C15u, i = 0; i < 16; ++i, v >>= 4)
+            word += DIGITS[v & 15];
         text += word;
         text += ' ';
     }
@@ -42,7 +43,8 @@ std::string distinct_hex64(std::size_t bytes) {
 std::string spans_inside_one_run(std::size_t bytes) {
     std::string words;
     std::string run;
-    for (std::uint64_t n = 10'000'000'000'000'000'000u; words.size() + run.size() < bytes; n += 104729) {
+    for (std::uint64_t n = 10'000'000'000'000'000'000u; words.size() + run.size() < bytes;
+         n += 104729) {
         const std::string number = std::to_string(n);
         words += number + ' ';
         run += number.substr(3) + number;  // partial copies in between
@@ -60,7 +62,8 @@ void BM_Scrub(benchmark::State& state) {
 template <std::string (*Make)(std::size_t)>
 void BM_ScrubOracle(benchmark::State& state) {
     const std::string text = Make(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(quorvant::scrub_oracle::scrub_sensitive_text(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quorvant::scrub_oracle::scrub_sensitive_text(text));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 

@@ -71,8 +71,7 @@ void answer_error(framework::Responder& responder, const std::string& text) {
 }
 
 // A failed window message reaches the page as its display text, made here and nowhere else.
-void answer(framework::Responder& responder,
-            const std::expected<void, framework::Error>& result) {
+void answer(framework::Responder& responder, const std::expected<void, framework::Error>& result) {
     if (result) {
         responder.respond_ok("null");
     } else {
@@ -80,8 +79,7 @@ void answer(framework::Responder& responder,
     }
 }
 
-void answer(framework::Responder& responder,
-            const std::expected<bool, framework::Error>& result) {
+void answer(framework::Responder& responder, const std::expected<bool, framework::Error>& result) {
     if (result) {
         responder.respond_ok(*result ? "true" : "false");
     } else {
@@ -106,8 +104,7 @@ void answer(framework::Responder& responder,
     }
 }
 
-void run_toggle_click_through(const framework::CommandCall& call,
-                              framework::Responder& responder) {
+void run_toggle_click_through(const framework::CommandCall& call, framework::Responder& responder) {
     auto window = framework::read_calling_window(call);
     if (!window) return answer_error(responder, window.error());
     const auto ignore = framework::read_bool_arg("toggle_click_through", "ignoreCursor", call);

@@ -40,7 +40,9 @@ void redact_hex64(std::string& out);
 crash::Event scrub_crash_event(crash::Event event);
 
 struct ScrubCrashEventShim {
-    crash::Event operator()(crash::Event event) const { return scrub_crash_event(std::move(event)); }
+    crash::Event operator()(crash::Event event) const {
+        return scrub_crash_event(std::move(event));
+    }
 };
 
 inline constexpr ScrubCrashEventShim scrub_crash_event_shim{};

@@ -13,7 +13,8 @@ void answer_true(framework::CommandCall& call) { call.responder->respond_ok("tru
 
 }  // namespace
 
-DesktopTelemetryReport DesktopTelemetryReport::from(std::string_view action, std::string_view status) {
+DesktopTelemetryReport DesktopTelemetryReport::from(std::string_view action,
+                                                    std::string_view status) {
     DesktopTelemetryReport report;
     report.action = scrub_sensitive_text(action);
     report.status = scrub_sensitive_text(status);
@@ -65,8 +66,9 @@ asio::awaitable<void> log_desktop_telemetry_to(framework::CommandCall call, std:
     }
     // The request waits on the transfer loop, holding no thread; its outcome is not examined.
     auto send = [&client, &endpoint, &body](auto done) {
-        client->post_json_async(std::move(endpoint), std::move(body),
-                                [done = std::move(done)](platform::HttpOutcome) mutable { done(); });
+        client->post_json_async(
+            std::move(endpoint), std::move(body),
+            [done = std::move(done)](platform::HttpOutcome) mutable { done(); });
     };
     co_await framework::await_completion(std::move(send));
     answer_true(call);

@@ -12,7 +12,9 @@ namespace {
 constexpr std::size_t WINDOW_SIZE = 4096;
 
 struct DecoderDeleter {
-    void operator()(BrotliDecoderState* state) const noexcept { BrotliDecoderDestroyInstance(state); }
+    void operator()(BrotliDecoderState* state) const noexcept {
+        BrotliDecoderDestroyInstance(state);
+    }
 };
 
 std::vector<framework::CspHash> table_hashes(const AssetTable& table) {
@@ -43,8 +45,8 @@ std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint
             if (filled == content.size()) content.resize(std::max(content.size() * 2, WINDOW_SIZE));
             std::size_t available_out = std::min(WINDOW_SIZE, content.size() - filled);
             std::uint8_t* next_out = content.data() + filled;
-            result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
-                                                   &next_out, nullptr);
+            result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
+                                                   &available_out, &next_out, nullptr);
             filled = static_cast<std::size_t>(next_out - content.data());
         } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
         consumed += chunk - available_in;
@@ -59,7 +61,8 @@ std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint
     }
 }
 
-AssetBundle::AssetBundle(std::span<const AssetEntry> asset_map, std::vector<framework::CspHash> script_hashes,
+AssetBundle::AssetBundle(std::span<const AssetEntry> asset_map,
+                         std::vector<framework::CspHash> script_hashes,
                          PageScriptHashes page_script_hashes)
     : asset_map_(asset_map),
       by_path_(asset_map.size()),
@@ -69,10 +72,12 @@ AssetBundle::AssetBundle(std::span<const AssetEntry> asset_map, std::vector<fram
     std::ranges::stable_sort(by_path_, {}, [this](std::uint32_t i) { return asset_map_[i].path; });
 }
 
-AssetBundle::AssetBundle(const AssetTable& table) : AssetBundle(table.entries, table_hashes(table)) {}
+AssetBundle::AssetBundle(const AssetTable& table)
+    : AssetBundle(table.entries, table_hashes(table)) {}
 
 const AssetEntry* AssetBundle::lookup_asset_entry(std::string_view path) const noexcept {
-    const auto it = std::ranges::lower_bound(by_path_, path, {}, [this](std::uint32_t i) { return asset_map_[i].path; });
+    const auto it = std::ranges::lower_bound(
+        by_path_, path, {}, [this](std::uint32_t i) { return asset_map_[i].path; });
     if (it == by_path_.end() || asset_map_[*it].path != path) return nullptr;
     return &asset_map_[*it];
 }

@@ -21,7 +21,8 @@ public:
     using PageScriptHashes = std::map<std::string, std::vector<framework::CspHash>, std::less<>>;
 
     // Borrows `asset_map`, which must outlive the bundle; any order, the first of equal paths wins.
-    AssetBundle(std::span<const AssetEntry> asset_map, std::vector<framework::CspHash> script_hashes,
+    AssetBundle(std::span<const AssetEntry> asset_map,
+                std::vector<framework::CspHash> script_hashes,
                 PageScriptHashes page_script_hashes = {});
 
     // Over a generated table, with its module-script hash as the one hash of every page.

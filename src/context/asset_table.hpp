@@ -16,7 +16,8 @@ struct AssetEntry {
 
 struct AssetTable {
     std::span<const AssetEntry> entries;  // sorted by path, byte order
-    std::string_view script_hash;         // "'sha256-…'" of the page's module script; empty with no entries
+    std::string_view
+        script_hash;  // "'sha256-…'" of the page's module script; empty with no entries
 };
 
 // The web build of this executable, generated into the build tree.

@@ -59,8 +59,8 @@ std::string parse_dev_server_url(std::string_view text) {
                         "\": " + curl_url_strerror(code));
     char* scheme = nullptr;
     curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0);
-    const bool web_scheme =
-        scheme != nullptr && (std::string_view(scheme) == "http" || std::string_view(scheme) == "https");
+    const bool web_scheme = scheme != nullptr && (std::string_view(scheme) == "http" ||
+                                                  std::string_view(scheme) == "https");
     curl_free(scheme);
     if (!web_scheme)
         platform::fatal("invalid development server URL \"" + owned + "\": not an http(s) URL");
@@ -73,7 +73,8 @@ std::string parse_dev_server_url(std::string_view text) {
 
 framework::SemVer parse_version(std::string_view text) {
     auto version = parse_semver(text);
-    if (!version) platform::fatal("invalid version \"" + std::string(text) + "\": " + version.error());
+    if (!version)
+        platform::fatal("invalid version \"" + std::string(text) + "\": " + version.error());
     return std::move(*version);
 }
 

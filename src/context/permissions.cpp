@@ -73,8 +73,8 @@ constexpr PluginCommand MENU_COMMANDS[] = {
 };
 
 constexpr PluginCommand PATH_COMMANDS[] = {
-    {"resolve_directory", true}, {"resolve", true},  {"normalize", true}, {"join", true},
-    {"dirname", true},           {"extname", true},  {"basename", true},  {"is_absolute", true},
+    {"resolve_directory", true}, {"resolve", true}, {"normalize", true}, {"join", true},
+    {"dirname", true},           {"extname", true}, {"basename", true},  {"is_absolute", true},
 };
 
 constexpr PluginCommand RESOURCES_COMMANDS[] = {

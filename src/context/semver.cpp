@@ -12,7 +12,8 @@ bool is_identifier_char(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 
-std::expected<std::uint64_t, std::string> parse_number(std::string_view part, std::string_view what) {
+std::expected<std::uint64_t, std::string> parse_number(std::string_view part,
+                                                       std::string_view what) {
     if (part.empty()) return std::unexpected("empty " + std::string(what) + " version number");
     if (!std::ranges::all_of(part, is_digit))
         return std::unexpected("invalid character in " + std::string(what) + " version number");

@@ -25,7 +25,8 @@ void write_warning(std::string_view text) {
 
 }  // namespace
 
-std::expected<framework::RgbaImage, std::string> decode_png_rgba(std::span<const std::uint8_t> png) {
+std::expected<framework::RgbaImage, std::string> decode_png_rgba(
+    std::span<const std::uint8_t> png) {
     if (png.empty()) return std::unexpected("no image data");
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -59,9 +60,9 @@ std::expected<WindowIcons, std::string> load_window_icons(std::span<const IconIm
         auto decoded = decode_png_rgba(image.png);
         if (!decoded) return std::unexpected(image_error(image, decoded.error()));
         if (decoded->width != image.size || decoded->height != image.size)
-            return std::unexpected(image_error(
-                image, "holds a " + std::to_string(decoded->width) + "x" +
-                           std::to_string(decoded->height) + " picture"));
+            return std::unexpected(image_error(image, "holds a " + std::to_string(decoded->width) +
+                                                          "x" + std::to_string(decoded->height) +
+                                                          " picture"));
         icons.all.push_back(std::move(*decoded));
     }
     const auto fitting = std::ranges::find_if(

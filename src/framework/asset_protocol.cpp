@@ -12,7 +12,8 @@ namespace {
 // The requested path, without its leading '/': "index.html" for the start page.
 std::string requested_path(std::string_view url, std::string_view origin) {
     url = url.substr(0, url.find_first_of("?#"));
-    std::string_view path = url.starts_with(origin) ? url.substr(origin.size()) : std::string_view();
+    std::string_view path =
+        url.starts_with(origin) ? url.substr(origin.size()) : std::string_view();
     if (path.ends_with('/')) path.remove_suffix(1);
     std::string decoded = platform::unicode::to_valid_utf8(percent_decode(path));
     if (decoded.starts_with('/')) decoded.erase(0, 1);
@@ -21,17 +22,19 @@ std::string requested_path(std::string_view url, std::string_view origin) {
 }
 
 AssetResponse plain_text_error(std::string text) {
-    return AssetResponse{500, {{"Content-Type", "text/plain"}}, std::vector<std::uint8_t>(text.begin(), text.end())};
+    return AssetResponse{
+        500, {{"Content-Type", "text/plain"}}, std::vector<std::uint8_t>(text.begin(), text.end())};
 }
 
 }  // namespace
 
-AssetResponse serve_application_request(const AssetProvider& assets, std::string_view url, std::string_view origin) {
+AssetResponse serve_application_request(const AssetProvider& assets, std::string_view url,
+                                        std::string_view origin) {
     return serve_application_request(assets, url, origin, platform::debug_line);
 }
 
-AssetResponse serve_application_request(const AssetProvider& assets, std::string_view url, std::string_view origin,
-                                        const AssetDebugSink& debug) {
+AssetResponse serve_application_request(const AssetProvider& assets, std::string_view url,
+                                        std::string_view origin, const AssetDebugSink& debug) {
     const std::string path = requested_path(url, origin);
     const std::string key = "/" + path;
 
@@ -49,13 +52,15 @@ AssetResponse serve_application_request(const AssetProvider& assets, std::string
         content = assets.get_asset("/index.html");
     }
     if (!content) {
-        return plain_text_error("failed to serve `" + key + "`: neither it nor /index.html can be loaded");
+        return plain_text_error("failed to serve `" + key +
+                                "`: neither it nor /index.html can be loaded");
     }
 
     const std::string_view type = asset_content_type(path, *content);
-    return AssetResponse{200,
-                         {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Type", std::string(type)}},
-                         std::move(*content)};
+    return AssetResponse{
+        200,
+        {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Type", std::string(type)}},
+        std::move(*content)};
 }
 
 }  // namespace quorvant::framework

@@ -21,8 +21,9 @@ using AssetDebugSink = std::function<void(std::string_view)>;
 // ("quorvant://localhost"). A path that the table does not hold falls back to path + ".html",
 // path + "/index.html" and finally "/index.html"; status 500 only when even that fails. The
 // fallback notes go to `platform::debug_line`, or to `debug` in the second form.
-AssetResponse serve_application_request(const AssetProvider& assets, std::string_view url, std::string_view origin);
-AssetResponse serve_application_request(const AssetProvider& assets, std::string_view url, std::string_view origin,
-                                        const AssetDebugSink& debug);
+AssetResponse serve_application_request(const AssetProvider& assets, std::string_view url,
+                                        std::string_view origin);
+AssetResponse serve_application_request(const AssetProvider& assets, std::string_view url,
+                                        std::string_view origin, const AssetDebugSink& debug);
 
 }  // namespace quorvant::framework

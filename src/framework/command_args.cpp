@@ -2,7 +2,6 @@
 
 #include "framework/app_state.hpp"
 
-
 namespace quorvant::framework {
 namespace {
 
@@ -16,16 +15,16 @@ std::expected<const nlohmann::json*, std::string> argument(std::string_view comm
                                                            std::string_view key,
                                                            const CommandCall& call) {
     if (key.empty())
-        return std::unexpected(invalid_args(
-            command, key,
-            "command " + std::string(command) +
-                " has an argument with no name with a non-optional value"));
+        return std::unexpected(
+            invalid_args(command, key,
+                         "command " + std::string(command) +
+                             " has an argument with no name with a non-optional value"));
     const auto* json = std::get_if<nlohmann::json>(&call.arguments);
     if (json == nullptr)
-        return std::unexpected(invalid_args(
-            command, key,
-            "command " + std::string(command) + " expected a value for key " + std::string(key) +
-                " but the IPC call used a bytes payload"));
+        return std::unexpected(invalid_args(command, key,
+                                            "command " + std::string(command) +
+                                                " expected a value for key " + std::string(key) +
+                                                " but the IPC call used a bytes payload"));
     if (json->is_discarded())
         return std::unexpected(std::string("the call's arguments are not valid JSON"));
     if (!json->is_object() || !json->contains(key))
@@ -37,9 +36,9 @@ std::expected<const nlohmann::json*, std::string> argument(std::string_view comm
 
 std::string type_mismatch(std::string_view command, std::string_view key,
                           const nlohmann::json& value, std::string_view expected) {
-    return invalid_args(command, key,
-                        "invalid type: " + describe_json_value(value) + ", expected " +
-                            std::string(expected));
+    return invalid_args(
+        command, key,
+        "invalid type: " + describe_json_value(value) + ", expected " + std::string(expected));
 }
 
 }  // namespace
@@ -47,16 +46,25 @@ std::string type_mismatch(std::string_view command, std::string_view key,
 std::string describe_json_value(const nlohmann::json& value) {
     using value_t = nlohmann::json::value_t;
     switch (value.type()) {
-        case value_t::null: return "null";
-        case value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-        case value_t::number_integer:
-        case value_t::number_unsigned: return "integer `" + value.dump() + "`";
-        case value_t::number_float: return "floating point `" + value.dump() + "`";
-        case value_t::string: return "string " + nlohmann::json(value.get<std::string>()).dump();
-        case value_t::array: return "sequence";
-        case value_t::object: return "map";
-        case value_t::binary: return "byte array";
-        case value_t::discarded: break;
+    case value_t::null:
+        return "null";
+    case value_t::boolean:
+        return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case value_t::number_integer:
+    case value_t::number_unsigned:
+        return "integer `" + value.dump() + "`";
+    case value_t::number_float:
+        return "floating point `" + value.dump() + "`";
+    case value_t::string:
+        return "string " + nlohmann::json(value.get<std::string>()).dump();
+    case value_t::array:
+        return "sequence";
+    case value_t::object:
+        return "map";
+    case value_t::binary:
+        return "byte array";
+    case value_t::discarded:
+        break;
     }
     return "unknown value";
 }

@@ -7,9 +7,13 @@
 namespace quorvant::framework {
 namespace {
 
-bool is_html_space(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool is_html_space(std::uint8_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
-std::uint8_t lower(std::uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c - 'A' + 'a') : c; }
+std::uint8_t lower(std::uint8_t c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c - 'A' + 'a') : c;
+}
 
 bool starts_with(std::span<const std::uint8_t> data, std::string_view prefix) {
     return data.size() >= prefix.size() &&
@@ -21,17 +25,18 @@ bool starts_with(std::span<const std::uint8_t> data, std::string_view prefix) {
 // space or '>' (a line break is taken too).
 bool looks_like_html(std::span<const std::uint8_t> data) {
     static constexpr std::array<std::string_view, 17> MARKERS = {
-        "<!doctype html", "<html", "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table",
-        "<a",             "<style", "<title", "<b",    "<body",   "<br", "<p",  "<!--",
+        "<!doctype html", "<html", "<head",  "<script", "<iframe", "<h1",   "<div", "<font",
+        "<table",         "<a",    "<style", "<title",  "<b",      "<body", "<br",  "<p",
+        "<!--",
     };
     std::size_t start = 0;
     while (start < data.size() && is_html_space(data[start])) ++start;
     const auto rest = data.subspan(start);
     for (const std::string_view marker : MARKERS) {
         if (rest.size() <= marker.size()) continue;
-        const bool matches = std::equal(marker.begin(), marker.end(), rest.begin(), [](char m, std::uint8_t d) {
-            return static_cast<std::uint8_t>(m) == lower(d);
-        });
+        const bool matches = std::equal(
+            marker.begin(), marker.end(), rest.begin(),
+            [](char m, std::uint8_t d) { return static_cast<std::uint8_t>(m) == lower(d); });
         const std::uint8_t next = rest[marker.size()];
         if (matches && (next == '>' || is_html_space(next))) return true;
     }
@@ -56,7 +61,8 @@ std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t>
     for (const auto& [signature, type] : SIGNATURES) {
         if (starts_with(content, signature)) return type;
     }
-    if (starts_with(content, "RIFF") && content.size() >= 12 && starts_with(content.subspan(8), "WEBP")) {
+    if (starts_with(content, "RIFF") && content.size() >= 12 &&
+        starts_with(content.subspan(8), "WEBP")) {
         return "image/webp";
     }
     if (looks_like_html(content)) return "text/html";
@@ -104,9 +110,11 @@ std::string_view content_type_for_extension(std::string_view path) noexcept {
     return "text/html";
 }
 
-std::string_view asset_content_type(std::string_view path, std::span<const std::uint8_t> content) noexcept {
+std::string_view asset_content_type(std::string_view path,
+                                    std::span<const std::uint8_t> content) noexcept {
     if (path.ends_with(".svg")) return content_type_for_extension(path);
-    if (const auto sniffed = sniff_content_type(content); sniffed && *sniffed != "text/plain") return *sniffed;
+    if (const auto sniffed = sniff_content_type(content); sniffed && *sniffed != "text/plain")
+        return *sniffed;
     return content_type_for_extension(path);
 }
 

@@ -17,6 +17,7 @@ std::string_view content_type_for_extension(std::string_view path) noexcept;
 
 // The type to send for `content` served at the request of `path`: ".svg" by extension, else
 // the recognised type unless there is none (or it is "text/plain"), else by extension.
-std::string_view asset_content_type(std::string_view path, std::span<const std::uint8_t> content) noexcept;
+std::string_view asset_content_type(std::string_view path,
+                                    std::span<const std::uint8_t> content) noexcept;
 
 }  // namespace quorvant::framework

@@ -105,8 +105,8 @@ std::expected<void, Error> WebviewWindow::send(WindowMessage message) const {
         backend.apply(label_, std::move(message));
         return {};
     }
-    const bool posted = backend.post(
-        [state = state_, label = label_, message = std::move(message)]() mutable {
+    const bool posted =
+        backend.post([state = state_, label = label_, message = std::move(message)]() mutable {
             state->backend->apply(label, std::move(message));
         });
     if (!posted) return std::unexpected(send_failed());
@@ -116,9 +116,8 @@ std::expected<void, Error> WebviewWindow::send(WindowMessage message) const {
 platform::NativeWindowResult WebviewWindow::window_handle() const {
     auto reply = std::make_shared<std::promise<platform::NativeWindowResult>>();
     auto answer = reply->get_future();
-    auto sent = send(message::RawWindowHandle{[reply](platform::NativeWindowResult result) {
-        reply->set_value(result);
-    }});
+    auto sent = send(message::RawWindowHandle{
+        [reply](platform::NativeWindowResult result) { reply->set_value(result); }});
     if (!sent || answer.wait_for(HANDLE_REPLY_TIMEOUT) != std::future_status::ready)
         return std::unexpected(platform::WindowHandleError::Unavailable);
     return answer.get();

@@ -15,9 +15,8 @@ namespace quorvant::framework::detail {
 namespace {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::optional<std::string_view> header(const Headers& headers, std::string_view name) {
@@ -110,7 +109,8 @@ HttpReply AppState::handle_ipc_request(IpcRequest request) {
 
     // The expected key is a secret of this launch: the refusal never prints it.
     if (!same_secret(header(request.headers, "Quorvant-Invoke-Key").value_or(""), invoke_key)) {
-        platform::write_stderr_line("[quorvant] refused a page call that carried a wrong invoke key");
+        platform::write_stderr_line(
+            "[quorvant] refused a page call that carried a wrong invoke key");
         return acknowledged();
     }
 
@@ -122,9 +122,9 @@ HttpReply AppState::handle_ipc_request(IpcRequest request) {
 
     const std::string command = command_of(request.url);
     const CallbackIds ids{*on_success, *on_failure};
-    auto responder = std::make_shared<Responder>(
-        [weak = self, webview = request.webview_label, caller = request.page, ids](
-            bool ok, std::string text) {
+    auto responder =
+        std::make_shared<Responder>([weak = self, webview = request.webview_label,
+                                     caller = request.page, ids](bool ok, std::string text) {
             auto state = weak.lock();
             if (!state) return;
             state->backend->post([state, webview, caller, ids, ok, text = std::move(text)] {
@@ -161,8 +161,11 @@ HttpReply AppState::handle_ipc_request(IpcRequest request) {
     InvokeBody arguments =
         arguments_of(*kind, request.read_body ? request.read_body() : std::vector<std::uint8_t>{});
 
-    CommandCall call{CallingWebview{AppHandle(self.lock()), request.webview_label}, command,
-                     std::move(arguments), std::move(request.headers), responder,
+    CommandCall call{CallingWebview{AppHandle(self.lock()), request.webview_label},
+                     command,
+                     std::move(arguments),
+                     std::move(request.headers),
+                     responder,
                      std::move(permissions)};
     bool handled = false;
     try {

@@ -78,7 +78,8 @@ void MemoryBackend::apply(const std::string& window_label, WindowMessage message
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, message::Show>) window.visible = true;
             if constexpr (std::is_same_v<M, message::Hide>) window.visible = false;
-            if constexpr (std::is_same_v<M, message::SetAlwaysOnTop>) window.always_on_top = m.value;
+            if constexpr (std::is_same_v<M, message::SetAlwaysOnTop>)
+                window.always_on_top = m.value;
             if constexpr (std::is_same_v<M, message::SetIgnoreCursorEvents>)
                 window.ignore_cursor_events = m.value;
         },

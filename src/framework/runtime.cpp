@@ -108,9 +108,9 @@ private:
 Runtime& runtime() {
     static Runtime* const instance = [] {
         const char* setting = std::getenv(std::string(WORKER_THREADS_VARIABLE).c_str());
-        const auto workers = worker_thread_count(
-            setting ? std::optional<std::string_view>(setting) : std::nullopt,
-            std::thread::hardware_concurrency());
+        const auto workers =
+            worker_thread_count(setting ? std::optional<std::string_view>(setting) : std::nullopt,
+                                std::thread::hardware_concurrency());
         return new Runtime(workers);
     }();
     return *instance;

@@ -33,8 +33,9 @@ std::expected<SizedThread, std::string> SizedThread::start(std::string name,
     SizedThread thread;
     if (error == 0) error = pthread_create(&thread.thread_, &attributes, thread_main, start.get());
     pthread_attr_destroy(&attributes);
-    if (error != 0) return std::unexpected(std::string(std::strerror(error)) + " (os error " +
-                                           std::to_string(error) + ")");
+    if (error != 0)
+        return std::unexpected(std::string(std::strerror(error)) + " (os error " +
+                               std::to_string(error) + ")");
     start.release();
     thread.joinable_ = true;
     return thread;

@@ -4,8 +4,10 @@ namespace quorvant::platform {
 
 std::string_view to_string(WindowHandleError error) {
     switch (error) {
-    case WindowHandleError::NotSupported: return "NotSupported";
-    case WindowHandleError::Unavailable: return "Unavailable";
+    case WindowHandleError::NotSupported:
+        return "NotSupported";
+    case WindowHandleError::Unavailable:
+        return "Unavailable";
     }
     return "Unavailable";
 }

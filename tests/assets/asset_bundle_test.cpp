@@ -20,7 +20,8 @@ using quorvant::framework::CspHash;
 std::vector<std::uint8_t> brotli(const std::vector<std::uint8_t>& content) {
     std::vector<std::uint8_t> stored(BrotliEncoderMaxCompressedSize(content.size()));
     std::size_t size = stored.size();
-    EXPECT_EQ(BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, content.size(), content.data(), &size, stored.data()),
+    EXPECT_EQ(BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, content.size(), content.data(),
+                                    &size, stored.data()),
               BROTLI_TRUE);
     stored.resize(size);
     return stored;
@@ -61,8 +62,8 @@ TEST(AssetBundle, DecodesStreamsLongerThanOneWindowOnEitherSide) {
 TEST(AssetBundle, AWrongDecodedSizeStillGivesTheWholeContent) {
     const auto content = noise(70000);
     const auto stored = brotli(content);
-    for (const std::size_t size : {std::size_t{1}, std::size_t{4096}, content.size() - 1, content.size(),
-                                   content.size() + 1, content.size() * 3}) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{4096}, content.size() - 1,
+                                   content.size(), content.size() + 1, content.size() * 3}) {
         const AssetEntry entries[] = {{"/file", stored, size}};
         EXPECT_EQ(AssetBundle(entries, {}).get_asset("/file"), content) << "decoded size " << size;
     }
@@ -71,7 +72,8 @@ TEST(AssetBundle, AWrongDecodedSizeStillGivesTheWholeContent) {
 TEST(AssetBundle, TruncatedOrDamagedStreamsGiveNone) {
     const auto content = noise(20000);
     const auto stored = brotli(content);
-    for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, stored.size() / 2, stored.size() - 1}) {
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{4096},
+                                  stored.size() / 2, stored.size() - 1}) {
         EXPECT_FALSE(decode_brotli(std::span(stored).first(cut))) << "cut at " << cut;
     }
     const auto not_brotli = text("this is plain text, not a Brotli stream");
@@ -86,7 +88,8 @@ TEST(AssetBundle, TruncatedOrDamagedStreamsGiveNone) {
 }
 
 TEST(AssetBundle, LooksUpExactPathsInAnyTableOrder) {
-    const auto a = brotli(text("a")), b = brotli(text("b")), b2 = brotli(text("second b")), c = brotli(text("c"));
+    const auto a = brotli(text("a")), b = brotli(text("b")), b2 = brotli(text("second b")),
+               c = brotli(text("c"));
     const AssetEntry entries[] = {{"/c", c}, {"/b", b}, {"/a", a}, {"/b", b2}};
     const AssetBundle bundle(entries, {});
     for (const std::string_view path : {"/a", "/b", "/c"}) {
@@ -115,9 +118,9 @@ TEST(AssetBundle, ListsEveryEntryInTableOrderStillCompressed) {
 TEST(AssetBundle, GeneratedTableHoldsTheBuildFolderUnderAbsolutePaths) {
     std::vector<std::string_view> paths;
     for (const auto& entry : FIXTURE_ASSET_TABLE.entries) paths.push_back(entry.path);
-    const std::vector<std::string_view> expected = {"/assets/index-Cs9pQ1aZ.css", "/assets/index-Fx7q2LmA.js",
-                                                    "/favicon.svg",  "/fonts/inter-latin.woff2",
-                                                    "/guide/index.html", "/index.html"};
+    const std::vector<std::string_view> expected = {
+        "/assets/index-Cs9pQ1aZ.css", "/assets/index-Fx7q2LmA.js", "/favicon.svg",
+        "/fonts/inter-latin.woff2",   "/guide/index.html",         "/index.html"};
     EXPECT_EQ(paths, expected);
     const auto font = AssetBundle(FIXTURE_ASSET_TABLE).get_asset("/fonts/inter-latin.woff2");
     ASSERT_TRUE(font);

@@ -25,8 +25,8 @@ struct Served {
 
 Served serve(const AssetBundle& bundle, std::string_view url) {
     Served served;
-    served.response = serve_application_request(bundle, url, ORIGIN,
-                                                [&](std::string_view line) { served.debug_lines.emplace_back(line); });
+    served.response = serve_application_request(
+        bundle, url, ORIGIN, [&](std::string_view line) { served.debug_lines.emplace_back(line); });
     return served;
 }
 
@@ -50,7 +50,8 @@ TEST_P(ServingTest, ServesTheEntryWithItsTypeAndOnlyTheTwoHeaders) {
     const Served served = serve(AssetBundle(FIXTURE_ASSET_TABLE), c.url);
     EXPECT_EQ(served.response.status, 200);
     const std::vector<std::pair<std::string, std::string>> headers = {
-        {"Access-Control-Allow-Origin", "quorvant://localhost"}, {"Content-Type", std::string(c.content_type)}};
+        {"Access-Control-Allow-Origin", "quorvant://localhost"},
+        {"Content-Type", std::string(c.content_type)}};
     EXPECT_EQ(served.response.headers, headers);
     EXPECT_EQ(served.response.body, decoded(c.served_entry));
     EXPECT_EQ(served.debug_lines, c.debug_lines);
@@ -69,29 +70,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "text/html",
                     {"Asset `/index` not found; fallback to /index.html"}},
         ServingCase{"quorvant://localhost/index.html/", "/index.html", "text/html", {}},
-        ServingCase{"quorvant://localhost/index.html?tab=friends#x", "/index.html", "text/html", {}},
-        ServingCase{"quorvant://localhost/index.html#x?tab=friends", "/index.html", "text/html", {}},
+        ServingCase{
+            "quorvant://localhost/index.html?tab=friends#x", "/index.html", "text/html", {}},
+        ServingCase{
+            "quorvant://localhost/index.html#x?tab=friends", "/index.html", "text/html", {}},
         ServingCase{"quorvant://localhost/%66avicon.svg", "/favicon.svg", "image/svg+xml", {}},
         ServingCase{"quorvant://localhost/favicon.svg", "/favicon.svg", "image/svg+xml", {}},
         ServingCase{"quorvant://localhost/assets/index-Fx7q2LmA.js", SCRIPT, "text/javascript", {}},
-        ServingCase{"quorvant://localhost/assets/index-Cs9pQ1aZ.css", "/assets/index-Cs9pQ1aZ.css", "text/css", {}},
-        ServingCase{"quorvant://localhost/fonts/inter-latin.woff2", "/fonts/inter-latin.woff2",
-                    "application/font-woff", {}},
-        ServingCase{"quorvant://localhost/fonts%2Finter-latin.woff2?v=2", "/fonts/inter-latin.woff2",
-                    "application/font-woff", {}},
-        ServingCase{"quorvant://localhost/fonts/missing.woff2",
-                    "/index.html",
-                    "text/html",
-                    {"Asset `/fonts/missing.woff2` not found; fallback to /fonts/missing.woff2.html",
-                     "Asset `/fonts/missing.woff2` not found; fallback to /fonts/missing.woff2/index.html",
-                     "Asset `/fonts/missing.woff2` not found; fallback to index.html"}},
+        ServingCase{"quorvant://localhost/assets/index-Cs9pQ1aZ.css",
+                    "/assets/index-Cs9pQ1aZ.css",
+                    "text/css",
+                    {}},
+        ServingCase{"quorvant://localhost/fonts/inter-latin.woff2",
+                    "/fonts/inter-latin.woff2",
+                    "application/font-woff",
+                    {}},
+        ServingCase{"quorvant://localhost/fonts%2Finter-latin.woff2?v=2",
+                    "/fonts/inter-latin.woff2",
+                    "application/font-woff",
+                    {}},
+        ServingCase{
+            "quorvant://localhost/fonts/missing.woff2",
+            "/index.html",
+            "text/html",
+            {"Asset `/fonts/missing.woff2` not found; fallback to /fonts/missing.woff2.html",
+             "Asset `/fonts/missing.woff2` not found; fallback to /fonts/missing.woff2/index.html",
+             "Asset `/fonts/missing.woff2` not found; fallback to index.html"}},
         // The page's REST calls, whatever their method: the request carries none to serve by.
-        ServingCase{"quorvant://localhost/api/telemetry/report",
-                    "/index.html",
-                    "text/html",
-                    {"Asset `/api/telemetry/report` not found; fallback to /api/telemetry/report.html",
-                     "Asset `/api/telemetry/report` not found; fallback to /api/telemetry/report/index.html",
-                     "Asset `/api/telemetry/report` not found; fallback to index.html"}},
+        ServingCase{
+            "quorvant://localhost/api/telemetry/report",
+            "/index.html",
+            "text/html",
+            {"Asset `/api/telemetry/report` not found; fallback to /api/telemetry/report.html",
+             "Asset `/api/telemetry/report` not found; fallback to "
+             "/api/telemetry/report/index.html",
+             "Asset `/api/telemetry/report` not found; fallback to index.html"}},
         ServingCase{"quorvant://localhost/guide/",
                     "/guide/index.html",
                     "text/html",
@@ -114,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The fixture table with one entry's stream cut short.
 std::vector<AssetEntry> with_truncated(std::string_view path) {
-    std::vector<AssetEntry> entries(FIXTURE_ASSET_TABLE.entries.begin(), FIXTURE_ASSET_TABLE.entries.end());
+    std::vector<AssetEntry> entries(FIXTURE_ASSET_TABLE.entries.begin(),
+                                    FIXTURE_ASSET_TABLE.entries.end());
     for (auto& entry : entries) {
         if (entry.path == path) entry.stored = entry.stored.first(entry.stored.size() / 2);
     }
@@ -128,17 +142,20 @@ TEST(AssetServing, TruncatedEntryFallsBackToThePageDocument) {
     EXPECT_EQ(served.response.status, 200);
     EXPECT_EQ(served.response.body, decoded("/index.html"));
     // The type follows the content served, not the name asked for.
-    EXPECT_EQ(served.response.headers.at(1), (std::pair<std::string, std::string>{"Content-Type", "text/html"}));
+    EXPECT_EQ(served.response.headers.at(1),
+              (std::pair<std::string, std::string>{"Content-Type", "text/html"}));
     EXPECT_EQ(served.debug_lines.size(), 3u);
 }
 
 TEST(AssetServing, WithoutAPageDocumentAnswers500InPlainText) {
     const auto entries = with_truncated("/index.html");
     const AssetBundle bundle(entries, {});
-    for (const std::string_view url : {"quorvant://localhost/", "quorvant://localhost/api/friends"}) {
+    for (const std::string_view url :
+         {"quorvant://localhost/", "quorvant://localhost/api/friends"}) {
         const Served served = serve(bundle, url);
         EXPECT_EQ(served.response.status, 500) << url;
-        const std::vector<std::pair<std::string, std::string>> headers = {{"Content-Type", "text/plain"}};
+        const std::vector<std::pair<std::string, std::string>> headers = {
+            {"Content-Type", "text/plain"}};
         EXPECT_EQ(served.response.headers, headers);
         const std::string text(served.response.body.begin(), served.response.body.end());
         EXPECT_NE(text.find("/index.html"), std::string::npos) << text;

@@ -56,12 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"fonts/broken.woff2", "not a font", "font/woff2"},
         TypeCase{"assets/INDEX.JS", "x", "text/javascript"},
         // A marker must end its tag; "<htmlx" and "<bold" are not markup the sniffer knows.
-        TypeCase{"a.js", "<htmlx>", "text/javascript"},
-        TypeCase{"a.css", "<bold>", "text/css"},
+        TypeCase{"a.js", "<htmlx>", "text/javascript"}, TypeCase{"a.css", "<bold>", "text/css"},
         // No extension, or one without a type of its own: text/html.
-        TypeCase{"api/friends", "[]", "text/html"},
-        TypeCase{"archive.xyz", "data", "text/html"},
-        TypeCase{"v1.2/readme", "data", "text/html"},
-        TypeCase{"empty.js", "", "text/javascript"}));
+        TypeCase{"api/friends", "[]", "text/html"}, TypeCase{"archive.xyz", "data", "text/html"},
+        TypeCase{"v1.2/readme", "data", "text/html"}, TypeCase{"empty.js", "", "text/javascript"}));
 
 }  // namespace

@@ -21,7 +21,8 @@ using quorvant::context::make_embedded_asset_bundle;
 class EmbeddedTable : public testing::Test {
 protected:
     void SetUp() override {
-        if (EMBEDDED_ASSET_TABLE.entries.empty()) GTEST_SKIP() << "this build embeds no web build yet";
+        if (EMBEDDED_ASSET_TABLE.entries.empty())
+            GTEST_SKIP() << "this build embeds no web build yet";
     }
     const AssetBundle bundle_ = make_embedded_asset_bundle();
 };
@@ -60,7 +61,8 @@ TEST_F(EmbeddedTable, HoldsTheTwentyFilesOfTheWebBuild) {
         return std::ranges::count_if(rest, [&](std::string_view path) {
             constexpr std::string_view PREFIX = "/assets/index-";
             if (!path.starts_with(PREFIX) || !path.ends_with(extension)) return false;
-            const auto hash = path.substr(PREFIX.size(), path.size() - PREFIX.size() - extension.size());
+            const auto hash =
+                path.substr(PREFIX.size(), path.size() - PREFIX.size() - extension.size());
             return !hash.empty() && std::ranges::all_of(hash, [](char c) {
                 return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
             });
@@ -96,20 +98,25 @@ TEST_F(EmbeddedTable, ScriptHashIsThatOfTheModuleScriptThePageLoads) {
 
 TEST_F(EmbeddedTable, WhatThePageReceives) {
     const auto type_of = [&](std::string_view path) {
-        const auto response =
-            quorvant::framework::serve_application_request(bundle_, "quorvant://localhost" + std::string(path),
-                                                           "quorvant://localhost", [](std::string_view) {});
+        const auto response = quorvant::framework::serve_application_request(
+            bundle_, "quorvant://localhost" + std::string(path), "quorvant://localhost",
+            [](std::string_view) {});
         EXPECT_EQ(response.status, 200) << path;
         return response.headers.at(1).second;
     };
     for (const auto& entry : EMBEDDED_ASSET_TABLE.entries) {
         const std::string path(entry.path);
         std::string expected;
-        if (path.ends_with(".woff2")) expected = "application/font-woff";
-        else if (path.ends_with(".svg")) expected = "image/svg+xml";
-        else if (path.ends_with(".js")) expected = "text/javascript";
-        else if (path.ends_with(".css")) expected = "text/css";
-        else expected = "text/html";
+        if (path.ends_with(".woff2"))
+            expected = "application/font-woff";
+        else if (path.ends_with(".svg"))
+            expected = "image/svg+xml";
+        else if (path.ends_with(".js"))
+            expected = "text/javascript";
+        else if (path.ends_with(".css"))
+            expected = "text/css";
+        else
+            expected = "text/html";
         EXPECT_EQ(type_of(path), expected) << path;
     }
     EXPECT_EQ(type_of("/"), "text/html");

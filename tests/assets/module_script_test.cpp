@@ -29,26 +29,35 @@ TEST_P(ModuleScriptTest, FindsThePagesOneModuleScript) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, ModuleScriptTest,
     testing::Values(
-        PageCase{R"(<head><script type="module" crossorigin src="/assets/index-C55-U2KY.js"></script>
+        PageCase{
+            R"(<head><script type="module" crossorigin src="/assets/index-C55-U2KY.js"></script>
                  <link rel="stylesheet" crossorigin href="/assets/index-BTl1ZpaZ.css"></head>)",
-                 "/assets/index-C55-U2KY.js"},
+            "/assets/index-C55-U2KY.js"},
         PageCase{R"(<script src='/assets/a.js' type='module'></script>)", "/assets/a.js"},
         PageCase{R"(<SCRIPT TYPE=" Module " SRC=/assets/a.js></SCRIPT>)", "/assets/a.js"},
         PageCase{R"(<script type=module src=./assets/a.js?v=2></script>)", "/assets/a.js"},
         PageCase{R"(<script type="module" src="assets/a.js" />)", "/assets/a.js"},
-        PageCase{R"(<script src="/legacy.js"></script><script type="module" src="/assets/a.js"></script>)",
-                 "/assets/a.js"},
+        PageCase{
+            R"(<script src="/legacy.js"></script><script type="module" src="/assets/a.js"></script>)",
+            "/assets/a.js"},
         // Commented out, inline, quoted inside another script, or not a script tag: not loaded.
-        PageCase{R"(<!-- <script type="module" src="/old.js"></script> --><script type="module" src="/a.js"></script>)",
-                 "/a.js"},
-        PageCase{R"(<script type="module">import "/x.js"</script><script type="module" src="/a.js"></script>)",
-                 "/a.js"},
-        PageCase{R"(<script>var s = '<script type="module" src="/x.js">';</script><script type="module" src="/a.js"></script>)",
-                 "/a.js"},
-        PageCase{R"(<scripts type="module" src="/x.js"><script type="module" src="/a.js"></script>)", "/a.js"},
+        PageCase{
+            R"(<!-- <script type="module" src="/old.js"></script> --><script type="module" src="/a.js"></script>)",
+            "/a.js"},
+        PageCase{
+            R"(<script type="module">import "/x.js"</script><script type="module" src="/a.js"></script>)",
+            "/a.js"},
+        PageCase{
+            R"(<script>var s = '<script type="module" src="/x.js">';</script><script type="module" src="/a.js"></script>)",
+            "/a.js"},
+        PageCase{
+            R"(<scripts type="module" src="/x.js"><script type="module" src="/a.js"></script>)",
+            "/a.js"},
         PageCase{R"(<script type="text/javascript" src="/a.js"></script>)", ""},
         PageCase{R"(<html><body></body></html>)", ""},
-        PageCase{R"(<script type="module" src="/a.js"></script><script type="module" src="/b.js"></script>)", ""},
+        PageCase{
+            R"(<script type="module" src="/a.js"></script><script type="module" src="/b.js"></script>)",
+            ""},
         PageCase{R"(<script type="module" src="https://cdn.example/a.js"></script>)", ""},
         PageCase{R"(<script type="module" src="//cdn.example/a.js"></script>)", ""},
         PageCase{R"(<script type="module" src="/assets/../../a.js"></script>)", ""},

@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 class TableGeneratorTest : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("quorvant-table-gen-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() /
+                ("quorvant-table-gen-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "dist");
     }
@@ -36,8 +37,9 @@ protected:
     // The generator's exit status; its output source in `source`.
     int generate(std::string& source) {
         const fs::path output = root_ / "table.cpp";
-        const std::string command = std::string(QUORVANT_ASSET_TABLE_GEN) + " '" + (root_ / "dist").string() + "' '" +
-                                    output.string() + "' 2>'" + (root_ / "errors").string() + "'";
+        const std::string command = std::string(QUORVANT_ASSET_TABLE_GEN) + " '" +
+                                    (root_ / "dist").string() + "' '" + output.string() + "' 2>'" +
+                                    (root_ / "errors").string() + "'";
         const int status = std::system(command.c_str());
         std::ifstream in(output);
         std::stringstream text;
@@ -49,7 +51,8 @@ protected:
     fs::path root_;
 };
 
-const std::string PAGE = R"(<!doctype html><script type="module" src="/assets/index-1.js"></script>)";
+const std::string PAGE =
+    R"(<!doctype html><script type="module" src="/assets/index-1.js"></script>)";
 
 TEST_F(TableGeneratorTest, RefusesABuildWithoutItsModuleScript) {
     const std::vector<std::map<std::string, std::string>> builds = {
@@ -68,11 +71,14 @@ TEST_F(TableGeneratorTest, RefusesABuildWithoutItsModuleScript) {
 }
 
 TEST_F(TableGeneratorTest, WritesEveryFileInPathOrder) {
-    write({{"index.html", PAGE}, {"assets/index-1.js", "export {}"}, {"b.txt", "b"}, {"a b\"c.txt", "odd name"}});
+    write({{"index.html", PAGE},
+           {"assets/index-1.js", "export {}"},
+           {"b.txt", "b"},
+           {"a b\"c.txt", "odd name"}});
     std::string source;
     ASSERT_EQ(generate(source), 0);
-    const std::vector<std::string> rows = {R"({"/a b\"c.txt", )", R"({"/assets/index-1.js", )", R"({"/b.txt", )",
-                                           R"({"/index.html", )"};
+    const std::vector<std::string> rows = {R"({"/a b\"c.txt", )", R"({"/assets/index-1.js", )",
+                                           R"({"/b.txt", )", R"({"/index.html", )"};
     std::size_t at = 0;
     for (const auto& row : rows) {
         const std::size_t found = source.find(row, at);

@@ -55,8 +55,10 @@ TEST(UnreadStandardOutput, CommandsAreAnsweredHeartbeatsGoOnAndLostLinesAreCount
     MemoryHost host({hidden_topmost_window("hud")});
     Recorded<int> voice;
     Recorded<int> presence;
-    host.handle().listen(std::string(app::DISCORD_LOCAL_VOICE_EVENT), [&voice](std::string_view) { voice.add(0); });
-    host.handle().listen(std::string(app::PRESENCE_HEARTBEAT_EVENT), [&presence](std::string_view) { presence.add(0); });
+    host.handle().listen(std::string(app::DISCORD_LOCAL_VOICE_EVENT),
+                         [&voice](std::string_view) { voice.add(0); });
+    host.handle().listen(std::string(app::PRESENCE_HEARTBEAT_EVENT),
+                         [&presence](std::string_view) { presence.add(0); });
     const auto dropped_before = platform::dropped_stdout_lines();
 
     std::thread caller;

@@ -38,10 +38,18 @@ protected:
 };
 
 TEST_F(CommandHandler, NamesThatAreNotExactlyOursAreDeclined) {
-    const std::vector<std::string> names = {
-        "Show_hud", "show_hud ", "showhud", "SHOW_HUD", " show_hud", "show_hue",
-        std::string("hide_hud\0", 9), "is_vault_paired_", "get_idle_presence_statu",
-        "receive_phone_vault_snapshoT", "", "plugin_show_hud"};
+    const std::vector<std::string> names = {"Show_hud",
+                                            "show_hud ",
+                                            "showhud",
+                                            "SHOW_HUD",
+                                            " show_hud",
+                                            "show_hue",
+                                            std::string("hide_hud\0", 9),
+                                            "is_vault_paired_",
+                                            "get_idle_presence_statu",
+                                            "receive_phone_vault_snapshoT",
+                                            "",
+                                            "plugin_show_hud"};
     for (const auto& name : names) {
         SCOPED_TRACE("name: \"" + name + "\"");
         ::testing::internal::CaptureStdout();
@@ -52,7 +60,8 @@ TEST_F(CommandHandler, NamesThatAreNotExactlyOursAreDeclined) {
         EXPECT_EQ(error_text(*answer), "Command " + name + " not found");
 
         // The handler itself leaves a declined call unanswered; the framework answers it.
-        auto direct = test_support::direct_call(host.handle(), "hud", name, nlohmann::json::object());
+        auto direct =
+            test_support::direct_call(host.handle(), "hud", name, nlohmann::json::object());
         const auto responder = direct.call.responder;
         EXPECT_FALSE(app::dispatch_command(std::move(direct.call)));
         EXPECT_FALSE(responder->answered());
@@ -93,10 +102,9 @@ TEST_F(CommandHandler, ArgumentFailuresAnswerTheArgumentErrorAndSkipTheBody) {
         AllOf(StartsWith("invalid args `ignoreCursor` for command `toggle_click_through`: "
                          "invalid type: "),
               EndsWith(", expected a boolean"));
-    const auto snapshot_type =
-        AllOf(StartsWith("invalid args `encryptedPayload` for command "
-                         "`receive_phone_vault_snapshot`: invalid type: "),
-              EndsWith(", expected a string"));
+    const auto snapshot_type = AllOf(StartsWith("invalid args `encryptedPayload` for command "
+                                                "`receive_phone_vault_snapshot`: invalid type: "),
+                                     EndsWith(", expected a string"));
 
     const std::vector<ArgumentCase> cases = {
         {click, false, R"({"ignoreCursor":"true"})", click_type},
@@ -123,9 +131,8 @@ TEST_F(CommandHandler, ArgumentFailuresAnswerTheArgumentErrorAndSkipTheBody) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command + (c.bytes ? " bytes " : " ") + c.body);
         ::testing::internal::CaptureStdout();
-        const auto answer =
-            c.bytes ? host.invoke_bytes(c.command, {c.body.begin(), c.body.end()})
-                    : host.invoke(c.command, c.body);
+        const auto answer = c.bytes ? host.invoke_bytes(c.command, {c.body.begin(), c.body.end()})
+                                    : host.invoke(c.command, c.body);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         ASSERT_TRUE(answer.has_value());
         EXPECT_FALSE(answer->ok);
@@ -141,8 +148,10 @@ TEST_F(CommandHandler, ArgumentFailuresAnswerTheArgumentErrorAndSkipTheBody) {
 TEST_F(CommandHandler, TelemetryArgumentsAreReadAndAnsweredByItsTask) {
     const std::string command = "log_desktop_telemetry";
     const auto missing = [](const std::string& key) {
-        return "invalid args `" + key + "` for command `log_desktop_telemetry`: command "
-               "log_desktop_telemetry missing required key " + key;
+        return "invalid args `" + key +
+               "` for command `log_desktop_telemetry`: command "
+               "log_desktop_telemetry missing required key " +
+               key;
     };
     const std::vector<std::pair<std::string, Matcher<std::string>>> cases = {
         {"{}", Eq(missing("action"))},
@@ -179,14 +188,19 @@ TEST_F(CommandHandler, MembersNoReaderAsksForAreIgnored) {
 
 TEST_F(CommandHandler, CommandsWithoutArgumentsTakeAnyPayload) {
     const std::vector<std::string> commands = {"is_vault_paired", "purge_volatile_memory",
-                                               "get_discord_ipc_status",
-                                               "get_idle_presence_status",
+                                               "get_discord_ipc_status", "get_idle_presence_status",
                                                "generate_pairing_qr_session"};
     // A lone surrogate escape is what JSON.stringify writes for half a surrogate pair.
-    const std::vector<std::string> json_bodies = {"{}", "", "[1,2]", "\"text\"", "null",
+    const std::vector<std::string> json_bodies = {"{}",
+                                                  "",
+                                                  "[1,2]",
+                                                  "\"text\"",
+                                                  "null",
                                                   R"({"encryptedPayload":42})",
-                                                  R"({"note":"\ud800"})", R"("\udc00x")",
-                                                  " \n\t\r ", "{not json"};
+                                                  R"({"note":"\ud800"})",
+                                                  R"("\udc00x")",
+                                                  " \n\t\r ",
+                                                  "{not json"};
     for (const auto& command : commands) {
         for (const auto& body : json_bodies) {
             SCOPED_TRACE(command + " with " + body);

@@ -111,12 +111,12 @@ TEST_F(HudWindow, WithoutTheHudShowAndHideDoNothingAndStreamerModeStillToggles) 
         {
             {"show_hud", "{}", "null", "", false},
             {"hide_hud", "{}", "null", "", false},
-            {"toggle_streamer_mode", "{}", "true",
-             "[Quorvant Desktop] Streamer Mode is now: ON\n", false},
+            {"toggle_streamer_mode", "{}", "true", "[Quorvant Desktop] Streamer Mode is now: ON\n",
+             false},
             {"toggle_streamer_mode", "{}", "false",
              "[Quorvant Desktop] Streamer Mode is now: OFF\n", false},
-            {"toggle_streamer_mode", "{}", "true",
-             "[Quorvant Desktop] Streamer Mode is now: ON\n", false},
+            {"toggle_streamer_mode", "{}", "true", "[Quorvant Desktop] Streamer Mode is now: ON\n",
+             false},
         },
         "panel");
     EXPECT_TRUE(host.window("panel")->received.empty());
@@ -129,8 +129,8 @@ TEST_F(HudWindow, ClickThroughSetsTheCallingWindowToTheAskedState) {
         bool ignore;
         bool expected_panel_state;
     };
-    for (const ClickStep& step : std::vector<ClickStep>{{true, true}, {true, true}, {false, false},
-                                                        {false, false}, {true, true}}) {
+    for (const ClickStep& step : std::vector<ClickStep>{
+             {true, true}, {true, true}, {false, false}, {false, false}, {true, true}}) {
         SCOPED_TRACE(step.ignore);
         ::testing::internal::CaptureStdout();
         const auto answer = host.invoke(
@@ -173,14 +173,15 @@ TEST_F(HudWindow, FailedWindowMessagesAnswerTheirErrorText) {
     host.stop();
 
     const auto call = [&app](std::string command, framework::InvokeBody arguments) {
-        auto direct = test_support::direct_call(app, "hud", std::move(command), std::move(arguments));
+        auto direct =
+            test_support::direct_call(app, "hud", std::move(command), std::move(arguments));
         ::testing::internal::CaptureStdout();
         EXPECT_TRUE(app::dispatch_command(std::move(direct.call)));
         const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(direct.answers->size(), 1u);
-        return std::make_pair(direct.answers->empty() ? test_support::PageAnswer{true, ""}
-                                                      : direct.answers->front(),
-                              printed);
+        return std::make_pair(
+            direct.answers->empty() ? test_support::PageAnswer{true, ""} : direct.answers->front(),
+            printed);
     };
 
     for (const char* command : {"show_hud", "hide_hud"}) {

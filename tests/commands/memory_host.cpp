@@ -40,10 +40,14 @@ framework::WindowRecord hidden_topmost_window(std::string label) {
 DirectCall direct_call(framework::AppHandle app, std::string webview, std::string command,
                        framework::InvokeBody arguments) {
     auto answers = std::make_shared<std::vector<PageAnswer>>();
-    auto responder = std::make_shared<framework::Responder>(
-        [answers](bool ok, std::string text) { answers->push_back({ok, std::move(text)}); });
+    auto responder = std::make_shared<framework::Responder>([answers](bool ok, std::string text) {
+        answers->push_back({ok, std::move(text)});
+    });
     framework::CommandCall call{framework::CallingWebview{std::move(app), std::move(webview)},
-                                std::move(command), std::move(arguments), {}, responder,
+                                std::move(command),
+                                std::move(arguments),
+                                {},
+                                responder,
                                 std::nullopt};
     return DirectCall{std::move(call), answers};
 }

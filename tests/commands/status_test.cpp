@@ -1,7 +1,7 @@
 // Status queries, the pairing record and the vault flag, as the page receives them.
 
-#include "app/flags.hpp"
 #include "app/status.hpp"
+#include "app/flags.hpp"
 #include "commands/memory_host.hpp"
 
 #include <gmock/gmock.h>
@@ -65,9 +65,9 @@ TEST_F(StatusCommands, IdlePresenceStatusHasTheSortedMembersAndAgreesWithItsThre
         const std::string text = ok_text(host.invoke("get_idle_presence_status", "{}", "ghost"));
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         nlohmann::ordered_json status;
-        EXPECT_EQ(member_order(text, status),
-                  (std::vector<std::string>{"desktop_user_active", "idle_duration_ms",
-                                            "threshold_ms"}));
+        EXPECT_EQ(
+            member_order(text, status),
+            (std::vector<std::string>{"desktop_user_active", "idle_duration_ms", "threshold_ms"}));
         ASSERT_TRUE(status["desktop_user_active"].is_boolean()) << text;
         ASSERT_TRUE(status["idle_duration_ms"].is_number_unsigned()) << text;
         EXPECT_EQ(status["threshold_ms"], 180000u);
@@ -79,8 +79,9 @@ TEST_F(StatusCommands, IdlePresenceStatusHasTheSortedMembersAndAgreesWithItsThre
 
 TEST_F(StatusCommands, PairingSessionKeepsItsFieldOrderAndFormats) {
     using ::testing::MatchesRegex;
-    const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            Clock::now().time_since_epoch()).count();
+    const auto before =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count();
     std::vector<std::string> codes;
     for (int i = 0; i < 2; ++i) {
         ::testing::internal::CaptureStdout();
@@ -132,8 +133,8 @@ TEST(EpochMillis, WholeMillisecondsSinceTheEpochInPlainDecimal) {
 }
 
 TEST(EpochMillis, AClockBeforeTheEpochIsAnErrorNotAWrappedNumber) {
-    for (Clock::duration before : {Clock::duration(-1ns), Clock::duration(-1ms),
-                                   Clock::duration(-86'400s)}) {
+    for (Clock::duration before :
+         {Clock::duration(-1ns), Clock::duration(-1ms), Clock::duration(-86'400s)}) {
         const auto text = app::epoch_millis_string([before] { return Clock::time_point(before); });
         ASSERT_FALSE(text.has_value()) << *text;
         EXPECT_FALSE(text.error().empty());

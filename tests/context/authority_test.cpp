@@ -42,8 +42,8 @@ TEST(GeneratedAuthority, RefusesApplicationCommandsFromARemotePage) {
     const CommandAuthority authority =
         new_command_authority(build_permission_manifests(), build_resolved_grants());
     for (const char* command : {"show_hud", "hide_hud", "log_desktop_telemetry"})
-        EXPECT_FALSE(resolve_command_permission(authority, command, "hud", "hud", PageOrigin::Remote,
-                                                "https://example.com"))
+        EXPECT_FALSE(resolve_command_permission(authority, command, "hud", "hud",
+                                                PageOrigin::Remote, "https://example.com"))
             << command;
 }
 
@@ -55,7 +55,10 @@ protected:
         ResolvedGrants grants;
         grants.allowed_commands["plugin:window|title"] = {
             {.windows = {"main"}, .webviews = {}, .origin = std::nullopt, .permission = nullptr},
-            {.windows = {}, .webviews = {"*"}, .origin = "https://docs.example", .permission = nullptr},
+            {.windows = {},
+             .webviews = {"*"},
+             .origin = "https://docs.example",
+             .permission = nullptr},
         };
         grants.allowed_commands["plugin:window|set_title"] = {
             {.windows = {"*"}, .webviews = {}, .origin = std::nullopt, .permission = nullptr},
@@ -97,7 +100,8 @@ TEST_F(GrantedAuthority, ResolvesByLabelOriginAndDenial) {
         {"plugin:window|title", "main", "main", PageOrigin::Remote, "https://evil.example", 0},
         {"plugin:window|title", "other", "other", PageOrigin::Remote, "https://docs.example", 1},
         {"plugin:window|title", "main", "main", PageOrigin::Remote, "https://docs.example", 1},
-        {"plugin:window|title", "other", "other", PageOrigin::Remote, "https://docs.example.evil", 0},
+        {"plugin:window|title", "other", "other", PageOrigin::Remote, "https://docs.example.evil",
+         0},
         {"plugin:window|set_title", "main", "main", PageOrigin::Local, "quorvant://localhost", 1},
         {"plugin:window|set_title", "hud", "hud", PageOrigin::Local, "quorvant://localhost", 0},
         {"plugin:window|set_title", "main", "main", PageOrigin::Remote, "https://docs.example", 0},

@@ -21,7 +21,9 @@ public:
     std::vector<framework::CspHash> asset_csp_hashes(std::string_view) const override { return {}; }
 };
 
-framework::ApplicationContext build() { return build_generated_context(std::make_unique<FixedAssets>()); }
+framework::ApplicationContext build() {
+    return build_generated_context(std::make_unique<FixedAssets>());
+}
 
 TEST(GeneratedContext, HasOneHiddenFramelessHudWindowAndDefaultsElsewhere) {
     const framework::ApplicationContext context = build();
@@ -83,7 +85,8 @@ TEST(GeneratedContext, PackageIdentityIsVersion010WithoutLabels) {
     EXPECT_EQ(package.version.patch, 0u);
     EXPECT_TRUE(package.version.pre.empty());
     EXPECT_TRUE(package.version.build.empty());
-    EXPECT_EQ(package.description, "Quorvant - Ultra-Lightweight Ephemeral Desktop HUD for Discord");
+    EXPECT_EQ(package.description,
+              "Quorvant - Ultra-Lightweight Ephemeral Desktop HUD for Discord");
     EXPECT_EQ(package.description.size(), 62u);
     EXPECT_EQ(package.crate_name, "quorvant-desktop");
     EXPECT_FALSE(package.authors.empty());
@@ -112,7 +115,8 @@ TEST(GeneratedContext, CarriesTheDefaultWindowIconAt32Pixels) {
 }
 
 TEST(GeneratedContext, IsBuiltWithoutIconWhenTheIconResourceIsMissingOrDamaged) {
-    constexpr std::array<std::uint8_t, 12> DAMAGED{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3, 4};
+    constexpr std::array<std::uint8_t, 12> DAMAGED{0x89, 'P',  'N', 'G', '\r', '\n',
+                                                   0x1a, '\n', 1,   2,   3,    4};
     const IconImage damaged_group[] = {{32, DAMAGED}};
     const std::span<const IconImage> groups[] = {{}, damaged_group};
     for (const auto group : groups) {
@@ -125,8 +129,9 @@ TEST(GeneratedContext, IsBuiltWithoutIconWhenTheIconResourceIsMissingOrDamaged) 
         EXPECT_TRUE(context.window_icons.empty());
         EXPECT_EQ(context.config.windows.size(), 1u);
         EXPECT_EQ(context.authority.manifests.size(), 10u);
-        EXPECT_TRUE(err.starts_with("[Quorvant Desktop] warning: failed to load the default window "
-                                    "icon from the application icon resource: "))
+        EXPECT_TRUE(
+            err.starts_with("[Quorvant Desktop] warning: failed to load the default window "
+                            "icon from the application icon resource: "))
             << err;
     }
 }

@@ -33,8 +33,8 @@ TEST(PermissionManifests, CountsAndDefaultGroupsPerManifest) {
         std::size_t default_members;
     };
     const std::map<std::string, Expected> table = {
-        {"core", {0, 9}},       {"core:app", {16, 8}},      {"core:event", {4, 4}},
-        {"core:image", {5, 5}}, {"core:menu", {22, 22}},    {"core:path", {8, 8}},
+        {"core", {0, 9}},           {"core:app", {16, 8}},   {"core:event", {4, 4}},
+        {"core:image", {5, 5}},     {"core:menu", {22, 22}}, {"core:path", {8, 8}},
         {"core:resources", {1, 1}}, {"core:tray", {12, 12}}, {"core:webview", {18, 4}},
         {"core:window", {79, 28}},
     };
@@ -110,7 +110,8 @@ TEST(PermissionManifests, NamedCommandsAndDefaultMembers) {
             commands.insert(entry.commands_allow.begin(), entry.commands_allow.end());
         return commands;
     };
-    EXPECT_EQ(commands_of("core:event"), (std::set<std::string>{"listen", "unlisten", "emit", "emit_to"}));
+    EXPECT_EQ(commands_of("core:event"),
+              (std::set<std::string>{"listen", "unlisten", "emit", "emit_to"}));
     EXPECT_EQ(commands_of("core:image"),
               (std::set<std::string>{"new", "from_bytes", "from_path", "rgba", "size"}));
     EXPECT_EQ(commands_of("core:path"),
@@ -119,17 +120,17 @@ TEST(PermissionManifests, NamedCommandsAndDefaultMembers) {
     EXPECT_EQ(commands_of("core:resources"), (std::set<std::string>{"close"}));
 
     EXPECT_EQ(manifests.at("core").default_group->permissions,
-              (std::vector<std::string>{"core:path:default", "core:event:default",
-                                        "core:window:default", "core:webview:default",
-                                        "core:app:default", "core:image:default",
-                                        "core:resources:default", "core:menu:default",
-                                        "core:tray:default"}));
+              (std::vector<std::string>{
+                  "core:path:default", "core:event:default", "core:window:default",
+                  "core:webview:default", "core:app:default", "core:image:default",
+                  "core:resources:default", "core:menu:default", "core:tray:default"}));
     EXPECT_TRUE(manifests.at("core").permissions.empty());
     EXPECT_EQ(manifests.at("core:webview").default_group->permissions,
               (std::vector<std::string>{"allow-get-all-webviews", "allow-webview-position",
                                         "allow-webview-size", "allow-internal-toggle-devtools"}));
     const auto& window_default = manifests.at("core:window").default_group->permissions;
-    EXPECT_NE(std::ranges::find(window_default, "allow-internal-toggle-maximize"), window_default.end());
+    EXPECT_NE(std::ranges::find(window_default, "allow-internal-toggle-maximize"),
+              window_default.end());
 }
 
 TEST(PermissionManifests, GrantsAreEmpty) {

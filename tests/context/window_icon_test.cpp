@@ -81,7 +81,8 @@ TEST(WindowIcon, PicksTheImageForTheRequestedSize) {
 }
 
 TEST(WindowIcon, FailureIsAWarningAndNoIcon) {
-    const std::vector<std::uint8_t> garbage = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0};
+    const std::vector<std::uint8_t> garbage = {0x89, 'P',  'N', 'G', '\r', '\n',
+                                               0x1a, '\n', 0,   0,   0};
     const auto real = embedded(32).png;
     const std::vector<std::uint8_t> truncated(real.begin(), real.begin() + real.size() / 2);
     const std::vector<std::uint8_t> empty;

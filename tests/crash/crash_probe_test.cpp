@@ -25,7 +25,8 @@ struct Outcome {
 };
 
 Outcome run_probe(const std::string& mode, const std::string& dsn) {
-    const auto run = test_support::run_child({.argv = {QUORVANT_CRASH_PROBE, mode, dsn}, .environment = {}});
+    const auto run =
+        test_support::run_child({.argv = {QUORVANT_CRASH_PROBE, mode, dsn}, .environment = {}});
     return Outcome{run.status, run.err, run.took};
 }
 

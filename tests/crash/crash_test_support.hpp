@@ -41,7 +41,8 @@ inline void clear_client_environment() {
         ::unsetenv(name);
 }
 
-inline std::string dsn_for(const test_support::LoopbackHttpServer& server, const char* project = "42") {
+inline std::string dsn_for(const test_support::LoopbackHttpServer& server,
+                           const char* project = "42") {
     return "http://abc123@127.0.0.1:" + std::to_string(server.port()) + "/" + project;
 }
 

@@ -12,12 +12,12 @@ TEST(Envelope, IsHeaderItemHeaderAndPayloadLines) {
     Event event;
     event.event_id = "0123456789abcdef0123456789abcdef";
     event.message = "h\xC3\xA9llo";  // "héllo": 6 bytes, 5 characters
-    event.exceptions.push_back(ExceptionValue{.type = "FatalError",
-                                              .value = "boom",
-                                              .module = std::nullopt,
-                                              .stacktrace = nullptr,
-                                              .mechanism = {{"type", "fatal_error"},
-                                                            {"handled", false}}});
+    event.exceptions.push_back(
+        ExceptionValue{.type = "FatalError",
+                       .value = "boom",
+                       .module = std::nullopt,
+                       .stacktrace = nullptr,
+                       .mechanism = {{"type", "fatal_error"}, {"handled", false}}});
     event.other = {{"level", "fatal"}};
 
     const auto dsn = Dsn::parse("https://key@host/1");

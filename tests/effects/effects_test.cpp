@@ -28,8 +28,10 @@ TEST(Win32Backdrop, MicaByBuild) {
         {22523, "dwm 38=2"},
         {22522, "dwm 1029=1"},
         {22000, "dwm 1029=1"},
-        {21999, R"(UnsupportedPlatformVersion("\"apply_mica()\" is only available on Windows 11."))"},
-        {17763, R"(UnsupportedPlatformVersion("\"apply_mica()\" is only available on Windows 11."))"},
+        {21999,
+         R"(UnsupportedPlatformVersion("\"apply_mica()\" is only available on Windows 11."))"},
+        {17763,
+         R"(UnsupportedPlatformVersion("\"apply_mica()\" is only available on Windows 11."))"},
     };
     for (const auto& [build, expected] : cases)
         EXPECT_EQ(describe(win32::plan_mica(build)), expected) << "build " << build;

@@ -86,8 +86,10 @@ public:
 bool echo_handler(CommandCall call) {
     if (call.command != "echo") return false;
     auto text = read_string_arg(call.command, "text", call);
-    if (!text) call.responder->respond_err(text.error());
-    else call.responder->respond_ok(json(*text).dump());
+    if (!text)
+        call.responder->respond_err(text.error());
+    else
+        call.responder->respond_ok(json(*text).dump());
     return true;
 }
 
@@ -114,7 +116,8 @@ TEST(CallPath, RoutesCallsAndAnswersEachOnce) {
     std::size_t answered = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + " from " + c.origin);
-        const HttpReply reply = running.backend->inject_ipc(running.call(c.command, c.body, c.origin));
+        const HttpReply reply =
+            running.backend->inject_ipc(running.call(c.command, c.body, c.origin));
         EXPECT_EQ(reply.status, 204);
         auto answer = running.last_answer(++answered);
         ASSERT_TRUE(answer);
@@ -129,8 +132,8 @@ TEST(CallPath, RoutesCallsAndAnswersEachOnce) {
 TEST(CallPath, AWrongKeyIsReleasedUnansweredAndTheKeyStaysSecret) {
     RunningApp running(echo_handler);
     ::testing::internal::CaptureStderr();
-    running.backend->inject_ipc(running.call("echo", R"({"text":"x"})", "quorvant://localhost",
-                                             "not-the-key"));
+    running.backend->inject_ipc(
+        running.call("echo", R"({"text":"x"})", "quorvant://localhost", "not-the-key"));
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("wrong invoke key"), std::string::npos);
     EXPECT_EQ(said.find(running.key), std::string::npos);
@@ -192,12 +195,17 @@ TEST(CallPath, RefusedCallsAreDecidedFromTheirHeadersAlone) {
         {"a GET", [](IpcRequest& r) { r.method = "GET"; }, 405, false},
         {"a preflight from the app", [](IpcRequest& r) { r.method = "OPTIONS"; }, 204, false},
         {"a preflight from elsewhere",
-         [&](IpcRequest& r) { r.method = "OPTIONS"; set("Origin", "http://127.0.0.1:8000")(r); },
+         [&](IpcRequest& r) {
+             r.method = "OPTIONS";
+             set("Origin", "http://127.0.0.1:8000")(r);
+         },
          403, false},
-        {"a preflight from a port", [&](IpcRequest& r) {
+        {"a preflight from a port",
+         [&](IpcRequest& r) {
              r.method = "OPTIONS";
              set("Origin", "quorvant://localhost:8080")(r);
-         }, 403, false},
+         },
+         403, false},
         {"a wrong key", set("Quorvant-Invoke-Key", "wrong"), 204, false},
         {"another origin", set("Origin", "null"), 204, true},
         {"a form body", set("Content-Type", "multipart/form-data; boundary=x"), 204, true},
@@ -271,10 +279,11 @@ TEST(CallPath, HandlersRunOnTheLoopThreadAndSeeBytePayloads) {
 
 TEST(Handles, WindowMessagesRunOnTheLoopAndFailOnceItEnds) {
     std::promise<void> ready;
-    auto running = std::make_unique<RunningApp>(echo_handler, [&](App&) -> std::expected<void, Error> {
-        ready.set_value();
-        return {};
-    });
+    auto running =
+        std::make_unique<RunningApp>(echo_handler, [&](App&) -> std::expected<void, Error> {
+            ready.set_value();
+            return {};
+        });
     ready.get_future().get();
     auto window = running->handle->get_webview_window("hud");
     ASSERT_TRUE(window);
@@ -303,7 +312,8 @@ TEST(Handles, EventsReachEveryNativeListenerWhileWindowsComeAndGo) {
     });
     ready.get_future().get();
     std::vector<std::string> first, second;
-    const auto a = running.handle->listen("beat", [&](std::string_view p) { first.emplace_back(p); });
+    const auto a =
+        running.handle->listen("beat", [&](std::string_view p) { first.emplace_back(p); });
     running.handle->listen("beat", [&](std::string_view p) { second.emplace_back(p); });
     running.handle->listen("other", [&](std::string_view p) { first.emplace_back(p); });
     ASSERT_TRUE(running.handle->emit("beat", json{{"b", 1}, {"a", "x\\y"}}));

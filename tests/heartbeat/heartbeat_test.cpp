@@ -63,7 +63,9 @@ struct Listeners {
         for (const auto& [event, sink] : {std::pair{DISCORD_LOCAL_VOICE_EVENT, voice_a},
                                           std::pair{DISCORD_LOCAL_VOICE_EVENT, voice_b},
                                           std::pair{PRESENCE_HEARTBEAT_EVENT, presence}}) {
-            ids.push_back(app.listen(std::string(event), [sink](std::string_view text) { sink->add(std::string(text)); }));
+            ids.push_back(app.listen(std::string(event), [sink](std::string_view text) {
+                sink->add(std::string(text));
+            }));
         }
     }
     ~Listeners() {
@@ -73,8 +75,8 @@ struct Listeners {
 
 std::size_t count_lines_starting(const std::string& text, std::string_view start) {
     const auto lines = lines_of(text);
-    return static_cast<std::size_t>(
-        std::ranges::count_if(lines, [start](const std::string& line) { return line.starts_with(start); }));
+    return static_cast<std::size_t>(std::ranges::count_if(
+        lines, [start](const std::string& line) { return line.starts_with(start); }));
 }
 
 TEST(HeartbeatLoops, EveryListenerHearsBothEventsWhileHudExistsAndNothingAfterItCloses) {
@@ -91,11 +93,14 @@ TEST(HeartbeatLoops, EveryListenerHearsBothEventsWhileHudExistsAndNothingAfterIt
         for (const auto& text : listeners.voice_a->all()) EXPECT_EQ(text, voice);
         for (const auto& text : listeners.voice_b->all()) EXPECT_EQ(text, voice);
         for (const auto& text : listeners.presence->all())
-            EXPECT_EQ(text, R"({"desktop_user_active":true,"idle_duration_ms":0,"threshold_ms":180000})");
+            EXPECT_EQ(text,
+                      R"({"desktop_user_active":true,"idle_duration_ms":0,"threshold_ms":180000})");
 
         app.backend().close_window("hud");
-        ASSERT_TRUE(test_support::eventually([&] { return !app.handle().get_webview_window("hud"); }, 10s));
-        std::this_thread::sleep_for(3 * RunningLoops::IDLE_PERIOD);  // a tick already past its look-up
+        ASSERT_TRUE(
+            test_support::eventually([&] { return !app.handle().get_webview_window("hud"); }, 10s));
+        std::this_thread::sleep_for(3 *
+                                    RunningLoops::IDLE_PERIOD);  // a tick already past its look-up
         const auto voice_before = listeners.voice_a->count();
         const auto presence_before = listeners.presence->count();
 
@@ -106,8 +111,9 @@ TEST(HeartbeatLoops, EveryListenerHearsBothEventsWhileHudExistsAndNothingAfterIt
         EXPECT_EQ(listeners.voice_a->count(), voice_before);
         EXPECT_EQ(listeners.presence->count(), presence_before);
         // The idle loop goes on ticking and logging without the window.
-        EXPECT_GE(count_lines_starting(printed, "[Quorvant Desktop] Presence heartbeat: active=true "
-                                                "(idle=0ms / <180s threshold)"),
+        EXPECT_GE(count_lines_starting(printed,
+                                       "[Quorvant Desktop] Presence heartbeat: active=true "
+                                       "(idle=0ms / <180s threshold)"),
                   5u);
     }
 }
@@ -127,12 +133,14 @@ TEST(HeartbeatLoops, WithoutHudTheMonitorSaysNothingAfterItsStartLine) {
     ASSERT_GE(lines.size(), 4u);
     std::vector<std::string> others;
     for (const auto& line : lines)
-        if (!line.starts_with("[Quorvant Desktop] Presence heartbeat: active=")) others.push_back(line);
-    EXPECT_EQ(others, (std::vector<std::string>{
-                          "[Quorvant Desktop] Initializing local Discord IPC monitor (discord-ipc-0)...",
-                          "[Quorvant Desktop] Initializing background idle presence loop (10s "
-                          "interval, <180s threshold)...",
-                      }));
+        if (!line.starts_with("[Quorvant Desktop] Presence heartbeat: active="))
+            others.push_back(line);
+    EXPECT_EQ(others,
+              (std::vector<std::string>{
+                  "[Quorvant Desktop] Initializing local Discord IPC monitor (discord-ipc-0)...",
+                  "[Quorvant Desktop] Initializing background idle presence loop (10s "
+                  "interval, <180s threshold)...",
+              }));
 }
 
 TEST(HeartbeatLoops, TickEveryThreeAndEveryTenSecondsFromTheirStart) {
@@ -151,9 +159,9 @@ TEST(HeartbeatLoops, TickEveryThreeAndEveryTenSecondsFromTheirStart) {
         std::size_t voice;
         std::size_t presence;
     };
-    for (const auto& [clock, voice, presence] : {Step{2'999ms, 1, 1}, Step{3'000ms, 2, 1},
-                                                 Step{9'999ms, 4, 1}, Step{10'000ms, 4, 2},
-                                                 Step{19'999ms, 7, 2}, Step{20'000ms, 7, 3}}) {
+    for (const auto& [clock, voice, presence] :
+         {Step{2'999ms, 1, 1}, Step{3'000ms, 2, 1}, Step{9'999ms, 4, 1}, Step{10'000ms, 4, 2},
+          Step{19'999ms, 7, 2}, Step{20'000ms, 7, 3}}) {
         SCOPED_TRACE(clock.count());
         ManualClock::set(clock);
         ASSERT_TRUE(listeners.voice_a->wait_for_count(voice));
@@ -181,9 +189,10 @@ TEST(HeartbeatLoops, AThrowingListenerIsReportedOnceAndBothLoopsGoOn) {
     const auto lines = lines_of(::testing::internal::GetCapturedStderr());
     for (const auto event : {DISCORD_LOCAL_VOICE_EVENT, PRESENCE_HEARTBEAT_EVENT}) {
         const std::string broke = "listener of " + std::string(event) + " broke";
-        EXPECT_EQ(std::ranges::count_if(lines, [&](const std::string& line) {
-                      return line.find(broke) != std::string::npos;
-                  }),
+        EXPECT_EQ(std::ranges::count_if(lines,
+                                        [&](const std::string& line) {
+                                            return line.find(broke) != std::string::npos;
+                                        }),
                   1)
             << event;
     }

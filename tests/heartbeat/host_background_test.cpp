@@ -24,20 +24,24 @@ std::size_t count_heartbeats() {
 
 TEST(HostBackground, SetupLogsBothEffectFailuresForTheX11WindowThenStartsTheLoops) {
     const auto lines = stdout_lines();
-    const auto bootstrap = std::ranges::find(
-        lines, "[Quorvant Desktop] HUD host bootstrapped on the Quorvant webview framework (GTK + WebKitGTK).");
+    const auto bootstrap = std::ranges::find(lines,
+                                             "[Quorvant Desktop] HUD host bootstrapped on the "
+                                             "Quorvant webview framework (GTK + WebKitGTK).");
     ASSERT_NE(bootstrap, lines.end());
     ASSERT_GE(lines.end() - bootstrap, 5);
-    EXPECT_EQ(bootstrap[1],
-              R"([Quorvant Desktop] Mica vibrancy unavailable (UnsupportedPlatform("\"apply_mica()\" is only )"
-              R"(supported on Windows.")), falling back to Acrylic...)");
-    EXPECT_EQ(bootstrap[2],
-              R"([Quorvant Desktop] Acrylic fallback failed: UnsupportedPlatform("\"apply_acrylic()\" is only )"
-              R"(supported on Windows."))");
+    EXPECT_EQ(
+        bootstrap[1],
+        R"([Quorvant Desktop] Mica vibrancy unavailable (UnsupportedPlatform("\"apply_mica()\" is only )"
+        R"(supported on Windows.")), falling back to Acrylic...)");
+    EXPECT_EQ(
+        bootstrap[2],
+        R"([Quorvant Desktop] Acrylic fallback failed: UnsupportedPlatform("\"apply_acrylic()\" is only )"
+        R"(supported on Windows."))");
     const auto monitor = std::ranges::find(
         lines, "[Quorvant Desktop] Initializing local Discord IPC monitor (discord-ipc-0)...");
-    const auto idle = std::ranges::find(
-        lines, "[Quorvant Desktop] Initializing background idle presence loop (10s interval, <180s threshold)...");
+    const auto idle = std::ranges::find(lines,
+                                        "[Quorvant Desktop] Initializing background idle presence "
+                                        "loop (10s interval, <180s threshold)...");
     EXPECT_GT(monitor, bootstrap + 2);
     EXPECT_GT(idle, bootstrap + 2);
     EXPECT_NE(monitor, lines.end());

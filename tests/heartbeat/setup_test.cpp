@@ -1,5 +1,5 @@
-#include "app/heartbeat.hpp"
 #include "app/setup.hpp"
+#include "app/heartbeat.hpp"
 #include "framework/runtime.hpp"
 #include "heartbeat/memory_app.hpp"
 #include "support/lines.hpp"
@@ -22,7 +22,8 @@ constexpr std::string_view BOOTSTRAP =
 constexpr std::string_view MONITOR_START =
     "[Quorvant Desktop] Initializing local Discord IPC monitor (discord-ipc-0)...";
 constexpr std::string_view IDLE_START =
-    "[Quorvant Desktop] Initializing background idle presence loop (10s interval, <180s threshold)...";
+    "[Quorvant Desktop] Initializing background idle presence loop (10s interval, <180s "
+    "threshold)...";
 
 struct FirstEvents {
     std::shared_ptr<std::atomic<int>> voice = std::make_shared<std::atomic<int>>(0);
@@ -31,9 +32,10 @@ struct FirstEvents {
     framework::ListenerId voice_id, presence_id;
 
     explicit FirstEvents(framework::AppHandle handle) : app(std::move(handle)) {
-        voice_id = app.listen(std::string(DISCORD_LOCAL_VOICE_EVENT), [v = voice](std::string_view) { ++*v; });
-        presence_id =
-            app.listen(std::string(PRESENCE_HEARTBEAT_EVENT), [p = presence](std::string_view) { ++*p; });
+        voice_id = app.listen(std::string(DISCORD_LOCAL_VOICE_EVENT),
+                              [v = voice](std::string_view) { ++*v; });
+        presence_id = app.listen(std::string(PRESENCE_HEARTBEAT_EVENT),
+                                 [p = presence](std::string_view) { ++*p; });
     }
     ~FirstEvents() {
         app.unlisten(voice_id);
@@ -63,8 +65,8 @@ TEST(SetupHud, LogsBootstrapThenBothEffectFailuresThenStartsMonitorBeforeIdleLoo
     FirstEvents events(app.handle());
     ::testing::internal::CaptureStdout();
     app.start();
-    ASSERT_TRUE(test_support::eventually([&] { return *events.voice >= 1 && *events.presence >= 1; },
-                                    std::chrono::seconds(10)))
+    ASSERT_TRUE(test_support::eventually(
+        [&] { return *events.voice >= 1 && *events.presence >= 1; }, std::chrono::seconds(10)))
         << "both loops tick at once, while window hud is still hidden";
     // The idle loop prints its line just after the emission that the listener saw; a task
     // queued behind it on the single worker runs once that line is out.
@@ -73,19 +75,23 @@ TEST(SetupHud, LogsBootstrapThenBothEffectFailuresThenStartsMonitorBeforeIdleLoo
 
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0], BOOTSTRAP);
-    EXPECT_EQ(lines[1],
-              "[Quorvant Desktop] Mica vibrancy unavailable (NoWindowHandle(NotSupported)), falling back "
-              "to Acrylic...");
+    EXPECT_EQ(
+        lines[1],
+        "[Quorvant Desktop] Mica vibrancy unavailable (NoWindowHandle(NotSupported)), falling back "
+        "to Acrylic...");
     EXPECT_EQ(lines[2], "[Quorvant Desktop] Acrylic fallback failed: NoWindowHandle(NotSupported)");
     EXPECT_EQ(lines[3], MONITOR_START);
     EXPECT_EQ(lines[4], IDLE_START);
-    EXPECT_EQ(lines[5], "[Quorvant Desktop] Presence heartbeat: active=true (idle=0ms / <180s threshold)");
+    EXPECT_EQ(lines[5],
+              "[Quorvant Desktop] Presence heartbeat: active=true (idle=0ms / <180s threshold)");
 
     const auto hud = app.backend().window("hud");
     ASSERT_TRUE(hud);
     EXPECT_FALSE(hud->visible);
-    const auto handle_request = framework::WindowMessage(framework::message::RawWindowHandle{}).index();
-    EXPECT_EQ(std::ranges::count(hud->received, handle_request), 2) << "one handle request per effect";
+    const auto handle_request =
+        framework::WindowMessage(framework::message::RawWindowHandle{}).index();
+    EXPECT_EQ(std::ranges::count(hud->received, handle_request), 2)
+        << "one handle request per effect";
 }
 
 TEST(SetupHud, WithoutHudOnlyTheBootstrapLineThenTheLoopsStart) {

@@ -11,6 +11,8 @@ TEST(IdleFromTicks, IsTheUnsignedThirtyTwoBitDifference) {
         std::uint32_t last_input;
         std::uint64_t idle;
     };
+    // One case a line reads best here.
+    // clang-format off
     const Case cases[] = {
         {5000, 5000, 0},
         {180999, 1000, 179999},
@@ -20,6 +22,7 @@ TEST(IdleFromTicks, IsTheUnsignedThirtyTwoBitDifference) {
         {0, 1, 4294967295u},
         {4294967295u, 0, 4294967295u},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(idle_from_ticks(c.now, c.last_input), c.idle) << c.now << " - " << c.last_input;
 }

@@ -71,7 +71,9 @@ void send_from_frame(const std::string& src) {
         "const frame = document.createElement('iframe');\n"
         "const done = new Promise((resolve) => window.addEventListener('message',"
         " (e) => { if (e.data === 'sent') resolve(true); }));\n"
-        "frame.src = " + src + ";\n"
+        "frame.src = " +
+        src +
+        ";\n"
         "document.body.appendChild(frame);\n"
         "const result = await Promise.race([done,"
         " new Promise((r) => setTimeout(() => r(false), 10000))]);\n"
@@ -87,11 +89,12 @@ TEST(CallChannel, BodiesItNeverTakesLeaveTheHostRunningFromEveryFrame) {
 
     // The application's page holds the key only inside the page script, so what its own scripts
     // can send carries another key; frames of other origins may carry the real one.
-    const json from_app = host().eval(std::string(SEND_BODIES) +
-                                      "const q = window.__QUORVANT__;\n"
-                                      "const cb = q.transformCallback(() => {}, true);\n"
-                                      "const er = q.transformCallback(() => {}, true);\n"
-                                      "return await sendBodies('not-the-key', String(cb), String(er));");
+    const json from_app =
+        host().eval(std::string(SEND_BODIES) +
+                    "const q = window.__QUORVANT__;\n"
+                    "const cb = q.transformCallback(() => {}, true);\n"
+                    "const er = q.transformCallback(() => {}, true);\n"
+                    "return await sendBodies('not-the-key', String(cb), String(er));");
     EXPECT_EQ(from_app, 15);
     EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
 
@@ -150,11 +153,14 @@ TEST(CallChannel, AnAnswerForAPageThatNavigatedAwayIsDropped) {
 
     // The next document of the same origin, with callbacks of the old call's ids.
     open_page(std::string(APP_PAGE) + "?after");
-    host().eval("window.__late = [];\n"
-                "for (const id of " + ids.dump() + ")\n"
-                "  Object.defineProperty(window, `_${id}`, { value: (v) => window.__late.push(v),"
-                " configurable: true });\n"
-                "return null;");
+    host().eval(
+        "window.__late = [];\n"
+        "for (const id of " +
+        ids.dump() +
+        ")\n"
+        "  Object.defineProperty(window, `_${id}`, { value: (v) => window.__late.push(v),"
+        " configurable: true });\n"
+        "return null;");
     proxy.reset();  // the call ends, and its answer comes
     const bool delivered = eventually(
         [] { return host().eval("return window.__late.length") != 0; }, std::chrono::seconds(2));

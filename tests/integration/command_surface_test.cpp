@@ -51,7 +51,8 @@ TEST(CommandSurface, ArgumentErrorsNameTheKeyTheCommandAndTheReason) {
     const std::vector<Case> cases = {
         {{{"ignoreCursor", "true"}}, "invalid type: string \"true\", expected a boolean"},
         {json::object(), "command toggle_click_through missing required key ignoreCursor"},
-        {{{"ignore_cursor", true}}, "command toggle_click_through missing required key ignoreCursor"},
+        {{{"ignore_cursor", true}},
+         "command toggle_click_through missing required key ignoreCursor"},
     };
     const std::string out = printed_by([&] {
         for (const Case& c : cases) {
@@ -85,21 +86,27 @@ TEST(CommandSurface, StatusQueriesAnswerTheirRecords) {
     const std::string pairing = host().eval(
         "return JSON.stringify(await window.__QUORVANT__.invoke('generate_pairing_qr_session'))");
     EXPECT_TRUE(std::regex_match(
-        pairing, std::regex(R"(\{"session_id":"desktop-session-\d{13}","pairing_code":"\d{3}-\d{3}",)"
-                            R"("public_key_hex":"ecdh_pubkey_\d{13}","expires_at":300\})")))
+        pairing,
+        std::regex(R"(\{"session_id":"desktop-session-\d{13}","pairing_code":"\d{3}-\d{3}",)"
+                   R"("public_key_hex":"ecdh_pubkey_\d{13}","expires_at":300\})")))
         << pairing;
 }
 
 TEST(CommandSurface, VaultFlagFollowsSnapshotAndPurge) {
     const std::string out = printed_by([] {
         EXPECT_EQ(host().invoke("is_vault_paired", {{"anything", 1}}), ok(false));
-        EXPECT_EQ(host().invoke("receive_phone_vault_snapshot", {{"encryptedPayload", ""}}), ok(true));
+        EXPECT_EQ(host().invoke("receive_phone_vault_snapshot", {{"encryptedPayload", ""}}),
+                  ok(true));
         EXPECT_EQ(host().invoke("is_vault_paired"), ok(true));
         EXPECT_EQ(host().invoke("purge_volatile_memory"), ok(true));
         EXPECT_EQ(host().invoke("purge_volatile_memory"), ok(true));
         EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
     });
-    EXPECT_EQ(count(out, "[Quorvant Desktop] Mirrored phone encrypted vault in volatile RAM (0 disk writes).\n"), 1u);
+    EXPECT_EQ(
+        count(
+            out,
+            "[Quorvant Desktop] Mirrored phone encrypted vault in volatile RAM (0 disk writes).\n"),
+        1u);
     EXPECT_EQ(count(out, "[Quorvant Desktop] Volatile in-memory vault purged.\n"), 2u);
 }
 
@@ -111,8 +118,7 @@ TEST(CommandSurface, PluginCommandsAreRefusedByTheAuthority) {
 TEST(CommandSurface, APageOfAnotherOriginIsRefusedEvenWithTheKey) {
     // A frame on an opaque origin sends the call; its answer comes back to the window's page,
     // which holds the callbacks.
-    const json answer = host().eval(
-        "const key = " + json(host().invoke_key).dump() + ";\n" + R"JS(
+    const json answer = host().eval("const key = " + json(host().invoke_key).dump() + ";\n" + R"JS(
         return await new Promise((resolve) => {
           const cb = window.__QUORVANT__.transformCallback((v) => resolve({ ok: v }), true);
           const er = window.__QUORVANT__.transformCallback((e) => resolve({ err: e }), true);
@@ -140,7 +146,8 @@ TEST(CommandSurface, ACallWithAWrongInvokeKeyIsLeftUnanswered) {
         "  await new Promise((r) => setTimeout(r, 300));\n"
         "  return settled; };\n";
     EXPECT_EQ(host().eval(send + "return await send('00000000000000000000000000000000')"), false);
-    EXPECT_EQ(host().eval(send + "return await send(" + json(host().invoke_key).dump() + ")"), true);
+    EXPECT_EQ(host().eval(send + "return await send(" + json(host().invoke_key).dump() + ")"),
+              true);
 }
 
 TEST(CommandSurface, OnlyPostAndOptionsReachTheChannel) {
@@ -207,7 +214,9 @@ TEST_F(HudWindow, ClickThroughLetsClicksReachTheWindowBeneath) {
     const unsigned long beneath = x.create_click_target(left, top, 380, 220);
     ASSERT_EQ(host().invoke("show_hud"), ok(nullptr));
     ASSERT_TRUE(eventually([&] { return x.is_viewable(hud) && x.stacked_above(hud, beneath); }));
-    host().eval("window.__clicks = 0; window.addEventListener('pointerdown', () => { window.__clicks += 1; }, true); return null;");
+    host().eval(
+        "window.__clicks = 0; window.addEventListener('pointerdown', () => { window.__clicks += 1; "
+        "}, true); return null;");
     const int cx = left + 190, cy = top + 110;
 
     const std::string out = printed_by([&] {
@@ -252,9 +261,13 @@ TEST(Heartbeats, NativeListenersReceiveBothEventsWhileTheHiddenWindowExists) {
     host().app.unlisten(b);
     std::lock_guard lock(mutex);
     ASSERT_FALSE(voice.empty());
-    EXPECT_EQ(voice.front(), R"({"connected":true,"socket":"\\\\.\\pipe\\discord-ipc-0","source":"local_ipc"})");
+    EXPECT_EQ(voice.front(),
+              R"({"connected":true,"socket":"\\\\.\\pipe\\discord-ipc-0","source":"local_ipc"})");
     ASSERT_FALSE(presence.empty());
-    EXPECT_TRUE(std::regex_match(presence.front(), std::regex(R"(\{"desktop_user_active":(true|false),"idle_duration_ms":\d+,"threshold_ms":180000\})")))
+    EXPECT_TRUE(std::regex_match(
+        presence.front(),
+        std::regex(
+            R"(\{"desktop_user_active":(true|false),"idle_duration_ms":\d+,"threshold_ms":180000\})")))
         << presence.front();
 }
 

@@ -17,13 +17,13 @@ struct Fetched {
 };
 
 Fetched fetch(const std::string& path, const std::string& method = "GET") {
-    auto result = host().eval(
-        "const r = await fetch(" + nlohmann::json(path).dump() + ", { method: " +
-        nlohmann::json(method).dump() +
-        " });\n"
-        "const body = new Uint8Array(await r.arrayBuffer());\n"
-        "return { status: r.status, type: r.headers.get('content-type'),"
-        " start: String.fromCharCode(...body.slice(0, 15)), length: body.length };");
+    auto result =
+        host().eval("const r = await fetch(" + nlohmann::json(path).dump() +
+                    ", { method: " + nlohmann::json(method).dump() +
+                    " });\n"
+                    "const body = new Uint8Array(await r.arrayBuffer());\n"
+                    "return { status: r.status, type: r.headers.get('content-type'),"
+                    " start: String.fromCharCode(...body.slice(0, 15)), length: body.length };");
     return {result["status"], result["type"], result["start"], result["length"]};
 }
 
@@ -35,12 +35,12 @@ struct Case {
 };
 
 TEST(PageServing, TheOriginAnswersFromTheEmbeddedTable) {
-    const std::string page = host().eval(
-        "return (await (await fetch('/index.html')).text()).slice(0, 15)");
-    const std::string script = host().eval(
-        "return document.querySelector('script[type=module]').getAttribute('src')");
-    const std::string style = host().eval(
-        "return document.querySelector('link[rel=stylesheet]').getAttribute('href')");
+    const std::string page =
+        host().eval("return (await (await fetch('/index.html')).text()).slice(0, 15)");
+    const std::string script =
+        host().eval("return document.querySelector('script[type=module]').getAttribute('src')");
+    const std::string style =
+        host().eval("return document.querySelector('link[rel=stylesheet]').getAttribute('href')");
     const std::vector<Case> cases = {
         {"/index.html", "GET", "text/html", page},
         {"/", "GET", "text/html", page},
@@ -127,12 +127,14 @@ TEST(PageServing, ThePageWithNoBusToReachStaysFreeOfScriptErrors) {
         const chip = header ? header.textContent : '';
         frame.remove();
         return { attempts, errors, chip };
-    )JS", std::chrono::seconds(20));
+    )JS",
+                                  std::chrono::seconds(20));
     ASSERT_EQ(seen["attempts"].size(), 2u) << seen.dump();
     EXPECT_EQ(seen["attempts"][0], "ws://localhost/ws") << seen.dump();
     EXPECT_EQ(seen["attempts"][1], "ws://localhost/ws") << seen.dump();
     EXPECT_TRUE(seen["errors"].empty()) << seen.dump();
-    EXPECT_NE(seen["chip"].get<std::string>().find("Connecting..."), std::string::npos) << seen.dump();
+    EXPECT_NE(seen["chip"].get<std::string>().find("Connecting..."), std::string::npos)
+        << seen.dump();
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ protected:
     unsigned long hud = host().hud_xid();
 
     // Waits until the webview has painted more than a blank window and, when `changed` is given,
-    // a new colour at that point than `before` had: the engine paints a while after the DOM changes.
+    // a new colour at that point than `before` had: the engine paints a while after the DOM
+    // changes.
     X11Probe::Image painted(const std::string& name, const X11Probe::Image& before = {},
                             std::pair<int, int> changed = {-1, -1}) {
         const auto at = [&](const X11Probe::Image& image) {
@@ -56,7 +57,8 @@ protected:
             image = x.capture(hud);
             if (!x.is_viewable(hud) || colour_count(image) <= 100) return false;
             return changed.first < 0 || at(image) != at(before);
-        })) << "the window shows " << colour_count(image) << " colours";
+        })) << "the window shows "
+            << colour_count(image) << " colours";
         // The rest of the tiles follow a while later; pulsing dots mean the picture never holds
         // still, so the kept picture is simply taken a moment on.
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -101,7 +103,8 @@ TEST_F(SimulationWindow, ShowsTheControlBarAndTheDockedHud) {
 
 TEST_F(SimulationWindow, ATearOffPressKeepsTheHudDockedAndExplainsWhy) {
     ASSERT_EQ(host().eval("return typeof window.documentPictureInPicture"), "undefined")
-        << "this engine has grown Document Picture-in-Picture: the tear-off would open a window here";
+        << "this engine has grown Document Picture-in-Picture: the tear-off would open a window "
+           "here";
     const json control = host().eval(R"JS(
         const r = document.querySelector('[data-testid="control-bar"] [title^="Tear off into"]').getBoundingClientRect();
         return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };)JS");
@@ -125,12 +128,15 @@ TEST_F(SimulationWindow, ATearOffPressKeepsTheHudDockedAndExplainsWhy) {
             };)JS");
         return seen["banner"].is_string();
     })) << seen.dump();
-    EXPECT_EQ(seen["banner"], "Document PiP is supported in Chrome/Edge 116+. Opening docked in-page Web HUD.✕");
-    EXPECT_NE(seen["control"].get<std::string>().find("🛰️ Tear Off OS PiP"), std::string::npos) << seen.dump();
+    EXPECT_EQ(seen["banner"],
+              "Document PiP is supported in Chrome/Edge 116+. Opening docked in-page Web HUD.✕");
+    EXPECT_NE(seen["control"].get<std::string>().find("🛰️ Tear Off OS PiP"), std::string::npos)
+        << seen.dump();
     EXPECT_EQ(seen["friends"], 3);
 
     // The banner's left end, which the docked HUD leaves uncovered.
-    painted("simulation-window-banner.png", before, {seen["at"][0].get<int>(), seen["at"][1].get<int>()});
+    painted("simulation-window-banner.png", before,
+            {seen["at"][0].get<int>(), seen["at"][1].get<int>()});
     EXPECT_EQ(page_errors(), json::array());
 }
 

@@ -1,7 +1,7 @@
 #include "integration/x11_probe.hpp"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
@@ -35,7 +35,8 @@ bool X11Probe::has_state(unsigned long window, const char* state_atom) {
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display_, window, property, 0, 64, False, XA_ATOM, &type, &format,
-                           &count, &remaining, &data) != Success || data == nullptr)
+                           &count, &remaining, &data) != Success ||
+        data == nullptr)
         return false;
     const auto* atoms = reinterpret_cast<Atom*>(data);
     const bool found = std::find(atoms, atoms + count, wanted) != atoms + count;
@@ -51,7 +52,8 @@ std::vector<std::string> X11Probe::icon_sizes(unsigned long window) {
     unsigned char* data = nullptr;
     std::vector<std::string> sizes;
     if (XGetWindowProperty(display_, window, property, 0, 1L << 20, False, XA_CARDINAL, &type,
-                           &format, &count, &remaining, &data) != Success || data == nullptr)
+                           &format, &count, &remaining, &data) != Success ||
+        data == nullptr)
         return sizes;
     // Format-32 properties come back as longs: width, height, then width × height pixels.
     const auto* values = reinterpret_cast<const unsigned long*>(data);
@@ -91,7 +93,8 @@ X11Probe::Shape X11Probe::shape(unsigned long window) {
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display_, window, motif, 0, 5, False, AnyPropertyType, &type, &format,
-                           &count, &remaining, &data) == Success && data != nullptr) {
+                           &count, &remaining, &data) == Success &&
+        data != nullptr) {
         // Fields: flags, functions, decorations, input mode, status; bit 1 of flags marks the
         // decorations field as meaningful.
         const auto* fields = reinterpret_cast<const unsigned long*>(data);
@@ -161,7 +164,8 @@ X11Probe::Image X11Probe::capture(unsigned long window) {
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (raw == nullptr) return {};
     Image image{attributes.width, attributes.height, {}};
-    image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    image.pixels.reserve(static_cast<std::size_t>(image.width) *
+                         static_cast<std::size_t>(image.height));
     // A window without an alpha channel is opaque throughout.
     const std::uint32_t opaque = attributes.depth == 32 ? 0 : 0xFF000000u;
     for (int y = 0; y < image.height; ++y)
@@ -172,7 +176,8 @@ X11Probe::Image X11Probe::capture(unsigned long window) {
 }
 
 bool write_png(const X11Probe::Image& image, const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         &std::fclose);
     if (!file || image.pixels.empty()) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -181,15 +186,16 @@ bool write_png(const X11Probe::Image& image, const std::string& path) {
         return false;
     }
     png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 4);
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const std::uint32_t p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                                 static_cast<std::size_t>(x)];
+            const std::uint32_t p =
+                image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                             static_cast<std::size_t>(x)];
             png_byte* out = &row[static_cast<std::size_t>(x) * 4];
             out[0] = static_cast<png_byte>(p >> 16);
             out[1] = static_cast<png_byte>(p >> 8);

@@ -15,7 +15,9 @@ namespace {
 class ReportedFatals {
 public:
     ReportedFatals()
-        : previous_(set_fatal_hook([this](const FatalInfo& info) { messages.push_back(info.message); })) {}
+        : previous_(
+              set_fatal_hook([this](const FatalInfo& info) { messages.push_back(info.message); })) {
+    }
     ~ReportedFatals() { set_fatal_hook(previous_); }
     std::vector<std::string> messages;
 
@@ -34,10 +36,17 @@ TEST(ExitCodeOf, AnythingThatEscapesIsReportedOnceAndEndsWith101) {
     const ExitCase cases[] = {
         {"a normal end", [] { return 7; }, 7, {}},
         {"a fatal error, reported where it was raised",
-         []() -> int { fatal("raised inside"); }, 101, {"raised inside"}},
-        {"a standard exception", []() -> int { throw std::runtime_error("escaped"); }, 101, {"escaped"}},
+         []() -> int { fatal("raised inside"); },
+         101,
+         {"raised inside"}},
+        {"a standard exception",
+         []() -> int { throw std::runtime_error("escaped"); },
+         101,
+         {"escaped"}},
         {"out of memory", []() -> int { throw std::bad_alloc(); }, 101, {std::bad_alloc().what()}},
-        {"not a standard exception", []() -> int { throw 42; }, 101,
+        {"not a standard exception",
+         []() -> int { throw 42; },
+         101,
          {"an exception that is not a std::exception escaped start-up"}},
     };
     for (const auto& c : cases) {

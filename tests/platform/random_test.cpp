@@ -57,12 +57,13 @@ TEST_P(FillRandom, RetriesOnlyAnInterruptedCall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FillRandom,
-    ::testing::Values(RandomCase{"at once", {16}, true, 1, ""},
-                      RandomCase{"interrupted twice", {-EINTR, -EINTR, 16}, true, 3, ""},
-                      RandomCase{"in short pieces", {5, -EINTR, 3, 8}, true, 4, ""},
-                      RandomCase{"not offered by the system", {-ENOSYS}, false, 1, std::strerror(ENOSYS)},
-                      RandomCase{"refused after a piece", {4, -EPERM}, false, 2, std::strerror(EPERM)},
-                      RandomCase{"no bytes and no error", {0}, false, 1, "no bytes"}),
+    ::testing::Values(
+        RandomCase{"at once", {16}, true, 1, ""},
+        RandomCase{"interrupted twice", {-EINTR, -EINTR, 16}, true, 3, ""},
+        RandomCase{"in short pieces", {5, -EINTR, 3, 8}, true, 4, ""},
+        RandomCase{"not offered by the system", {-ENOSYS}, false, 1, std::strerror(ENOSYS)},
+        RandomCase{"refused after a piece", {4, -EPERM}, false, 2, std::strerror(EPERM)},
+        RandomCase{"no bytes and no error", {0}, false, 1, "no bytes"}),
     [](const auto& info) {
         std::string name = info.param.story;
         for (char& c : name)

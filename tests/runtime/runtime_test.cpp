@@ -19,8 +19,8 @@ TEST(WorkerThreadCount, TakesAPositiveWholeNumberElseOnePerLogicalProcessor) {
         std::size_t expected;
     };
     const Case cases[] = {
-        {std::nullopt, 8, 8}, {"3", 8, 3},  {"1", 8, 1},   {"0", 8, 8},         {"-2", 8, 8},
-        {"abc", 8, 8},        {"4x", 8, 8}, {" 2", 8, 8},  {"", 8, 8},          {std::nullopt, 0, 1},
+        {std::nullopt, 8, 8}, {"3", 8, 3},  {"1", 8, 1},  {"0", 8, 8}, {"-2", 8, 8},
+        {"abc", 8, 8},        {"4x", 8, 8}, {" 2", 8, 8}, {"", 8, 8},  {std::nullopt, 0, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(worker_thread_count(c.setting, c.logical), c.expected)
@@ -87,9 +87,8 @@ TEST(Runtime, AnExceptionEndsOnlyItsTaskAndIsReportedAsFatal) {
     auto reported = std::make_shared<std::promise<std::string>>();
     auto message = reported->get_future();
     auto previous = std::make_shared<platform::FatalHook>();
-    *previous = platform::set_fatal_hook([reported](const platform::FatalInfo& info) {
-        reported->set_value(info.message);
-    });
+    *previous = platform::set_fatal_hook(
+        [reported](const platform::FatalInfo& info) { reported->set_value(info.message); });
     spawn([]() -> asio::awaitable<void> {
         throw std::runtime_error("boom");
         co_return;

@@ -41,8 +41,10 @@ const ScrubCase SCRUB_CASES[] = {
     {"20 digits go", "12345678901234567890", "[REDACTED_SNOWFLAKE]"},
     {"21 digits stay", "123456789012345678901", "123456789012345678901"},
     {"17 full-width digits stay",
-     "\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18\uFF19\uFF10\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17",
-     "\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18\uFF19\uFF10\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17"},
+     "\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18\uFF19\uFF10\uFF11\uFF12\uFF13\uFF14\uFF15"
+     "\uFF16\uFF17",
+     "\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18\uFF19\uFF10\uFF11\uFF12\uFF13\uFF14\uFF15"
+     "\uFF16\uFF17"},
     {"replaced inside a longer run", "12345678901234567 9912345678901234567000000",
      "[REDACTED_SNOWFLAKE] 99[REDACTED_SNOWFLAKE]000000"},
     {"repeated number replaced everywhere", "a 123456789012345678 b x123456789012345678y",
@@ -52,7 +54,8 @@ const ScrubCase SCRUB_CASES[] = {
     {"no-break space splits words", SNOWFLAKE + "\u00A09", "[REDACTED_SNOWFLAKE]\u00A09"},
     {"zero-width space does not split", SNOWFLAKE + "\u200B9", SNOWFLAKE + "\u200B9"},
     // Query string.
-    {"query in a path", "request /api/items?id=5&page=2 failed", "request /api/items[REDACTED_QUERY] failed"},
+    {"query in a path", "request /api/items?id=5&page=2 failed",
+     "request /api/items[REDACTED_QUERY] failed"},
     {"only the first question mark", "see /a?x=1 and /b?y=2", "see /a[REDACTED_QUERY] and /b?y=2"},
     {"plain question mark", "What?", "What[REDACTED_QUERY]"},
     {"just a question mark", "?", "[REDACTED_QUERY]"},
@@ -79,7 +82,8 @@ const ScrubCase SCRUB_CASES[] = {
     // Order of the passes.
     {"hex after the question mark goes with the query", "GET /x?h=" + HEX64 + " done",
      "GET /x[REDACTED_QUERY] done"},
-    {"snowflake first, then the query covers it", "a?id=123456789012345678 b", "a[REDACTED_QUERY] b"},
+    {"snowflake first, then the query covers it", "a?id=123456789012345678 b",
+     "a[REDACTED_QUERY] b"},
     {"snowflake tail of a hex string breaks it", std::string(46, 'e') + SNOWFLAKE,
      std::string(46, 'e') + "[REDACTED_SNOWFLAKE]"},
     // Empty and odd input.
@@ -105,8 +109,9 @@ TEST(SplitWords, SplitsAtUnicodeWhiteSpaceAndDropsEmptyPieces) {
 TEST(TrimToNumericSpan, KeepsWhateverLiesBetweenTheOutermostNumerals) {
     using quorvant::app::trim_to_numeric_span;
     EXPECT_EQ(trim_to_numeric_span("ab12cd34ef"), "12cd34");
-    EXPECT_EQ(trim_to_numeric_span("x\u216Bhour\u00BDy"), "\u216Bhour\u00BD");  // Roman twelve (Nl), one half (No)
-    EXPECT_EQ(trim_to_numeric_span("\u0663\u0664"), "\u0663\u0664");              // Arabic-Indic digits (Nd)
+    EXPECT_EQ(trim_to_numeric_span("x\u216Bhour\u00BDy"),
+              "\u216Bhour\u00BD");  // Roman twelve (Nl), one half (No)
+    EXPECT_EQ(trim_to_numeric_span("\u0663\u0664"), "\u0663\u0664");  // Arabic-Indic digits (Nd)
     EXPECT_EQ(trim_to_numeric_span("letters"), "");
     EXPECT_EQ(trim_to_numeric_span(""), "");
 }
@@ -123,7 +128,8 @@ quorvant::crash::ExceptionValue exception_with(std::optional<std::string> value)
     exception.type = "std::runtime_error";
     exception.value = std::move(value);
     exception.module = "quorvant?x=1";
-    exception.stacktrace = {{"frames", {{{"function", "main"}, {"filename", "main.cpp?123456789012345678"}}}}};
+    exception.stacktrace = {
+        {"frames", {{{"function", "main"}, {"filename", "main.cpp?123456789012345678"}}}}};
     exception.mechanism = {{"type", "panic"}, {"handled", false}};
     return exception;
 }

@@ -19,7 +19,8 @@ TEST(UnicodeClasses, WhiteSpaceIsTheUnicodePropertyNotTheFormatCharacters) {
 }
 
 TEST(UnicodeClasses, NumericCoversEveryNumberCategory) {
-    for (char32_t c : {U'0', U'9', U'\u00B2', U'\u00BD', U'\u216B', U'\u2460', U'\uFF11', U'\U0001D7CE'}) {
+    for (char32_t c :
+         {U'0', U'9', U'\u00B2', U'\u00BD', U'\u216B', U'\u2460', U'\uFF11', U'\U0001D7CE'}) {
         EXPECT_TRUE(unicode::is_numeric(c)) << static_cast<unsigned>(c);
     }
     for (char32_t c = 0; c < 0xB2; ++c) {
@@ -38,11 +39,13 @@ TEST(DecodeUtf8, NeverFailsAndConsumesTheMaximalBadSubpart) {
         {"A", U'A', 1},
         {"\xC3\xA9!", U'\u00E9', 2},
         {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
-        {"\xE2\x82", U'\uFFFD', 2},      // truncated three-byte sequence
-        {"\xE2\x82" "A", U'\uFFFD', 2},  // cut short by an ASCII byte
-        {"\x80", U'\uFFFD', 1},          // lone continuation byte
-        {"\xC0\xAF", U'\uFFFD', 1},      // overlong
-        {"\xED\xA0\x80", U'\uFFFD', 1},  // surrogate
+        {"\xE2\x82", U'\uFFFD', 2},  // truncated three-byte sequence
+        {"\xE2\x82"
+         "A",
+         U'\uFFFD', 2},                      // cut short by an ASCII byte
+        {"\x80", U'\uFFFD', 1},              // lone continuation byte
+        {"\xC0\xAF", U'\uFFFD', 1},          // overlong
+        {"\xED\xA0\x80", U'\uFFFD', 1},      // surrogate
         {"\xF4\x90\x80\x80", U'\uFFFD', 1},  // above U+10FFFF
         {"\xFF", U'\uFFFD', 1},
         {"", U'\uFFFD', 0},
@@ -60,7 +63,8 @@ TEST(ValidUtf8, RepairsExactlyTheIllFormedParts) {
     EXPECT_FALSE(unicode::is_valid_utf8("\xED\xA0\x80"));
     EXPECT_FALSE(unicode::is_valid_utf8("ok\xE2\x82"));
 
-    EXPECT_EQ(unicode::to_valid_utf8("a\xC0\xAF\xE2\x82z\xF0\x9F\x98\x80"), "a\uFFFD\uFFFD\uFFFDz\U0001F600");
+    EXPECT_EQ(unicode::to_valid_utf8("a\xC0\xAF\xE2\x82z\xF0\x9F\x98\x80"),
+              "a\uFFFD\uFFFD\uFFFDz\U0001F600");
     EXPECT_EQ(unicode::to_valid_utf8("\u00E9t\u00E9"), "\u00E9t\u00E9");
 }
 

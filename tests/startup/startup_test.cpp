@@ -41,9 +41,10 @@ const std::string NO_DISPLAY = ":123456789012345678?token=secret";
 
 TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
     LoopbackHttpServer collector;
-    const ChildRun run = run_host({{"DISPLAY", NO_DISPLAY},
-                              {"SENTRY_DSN", "http://0123456789abcdef0123456789abcdef@127.0.0.1:" +
-                                                 std::to_string(collector.port()) + "/42"}});
+    const ChildRun run =
+        run_host({{"DISPLAY", NO_DISPLAY},
+                  {"SENTRY_DSN", "http://0123456789abcdef0123456789abcdef@127.0.0.1:" +
+                                     std::to_string(collector.port()) + "/42"}});
     EXPECT_EQ(run.exit_code(), 101);
     EXPECT_EQ(run.out, CRASH_LINE);
     EXPECT_NE(run.err.find("running the desktop application failed"), std::string::npos) << run.err;
@@ -67,9 +68,9 @@ TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
 TEST(Startup, ASilentCollectorDoesNotHoldTheExitPastTheShutdownBound) {
     LoopbackHttpServer collector;
     collector.set_mode(LoopbackHttpServer::Mode::NeverAnswer);
-    const ChildRun run = run_host({{"DISPLAY", NO_DISPLAY},
-                              {"SENTRY_DSN", "http://key@127.0.0.1:" +
-                                                 std::to_string(collector.port()) + "/7"}});
+    const ChildRun run = run_host(
+        {{"DISPLAY", NO_DISPLAY},
+         {"SENTRY_DSN", "http://key@127.0.0.1:" + std::to_string(collector.port()) + "/7"}});
     EXPECT_EQ(run.exit_code(), 101);
     // The client's shutdown bound is 2 s; a collector that held the exit would hold it for its
     // whole 30 s request timeout. The margin is for a busy machine.
@@ -131,7 +132,8 @@ TEST(Startup, ARandomSourceThatFailsIsFatal) {
 TEST(Startup, AnExceptionThatEscapesStartUpIsReportedAndExits101) {
     const ChildRun run = run_host_with_random_source("throw");
     EXPECT_EQ(run.exit_code(), 101) << run.err;
-    EXPECT_NE(run.err.find("hit a fatal error: the random source threw"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("hit a fatal error: the random source threw"), std::string::npos)
+        << run.err;
 }
 
 TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
@@ -156,7 +158,8 @@ TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
     EXPECT_NE(idle, std::string::npos) << out;
     // The idle loop's first tick is at once; the next one is 10 s away.
     std::size_t beats = 0;
-    for (auto at = out.find("[Quorvant Desktop] Presence heartbeat: active="); at != std::string::npos;
+    for (auto at = out.find("[Quorvant Desktop] Presence heartbeat: active=");
+         at != std::string::npos;
          at = out.find("[Quorvant Desktop] Presence heartbeat: active=", at + 1))
         ++beats;
     EXPECT_EQ(beats, 1u) << out;
@@ -164,7 +167,8 @@ TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
 }
 
 TEST(Startup, WithDiagnosticsTheBackendNamesTheRecordFieldsItDoesNotActOn) {
-    const std::string shadow = "window 'hud': `shadow` is set but the GTK backend does not act on it";
+    const std::string shadow =
+        "window 'hud': `shadow` is set but the GTK backend does not act on it";
     const ChildRun quiet = run_host({{"SENTRY_DSN", ""}, {"QUORVANT_DEBUG", ""}}, set_up);
     EXPECT_EQ(quiet.err.find(shadow), std::string::npos) << quiet.err;
 

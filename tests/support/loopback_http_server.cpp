@@ -38,15 +38,24 @@ std::system_error socket_error(const char* what) {
 
 const char* reason_phrase(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 400: return "Bad Request";
-        case 404: return "Not Found";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -207,13 +216,13 @@ struct LoopbackHttpServer::State {
             changed.notify_all();
         }
         switch (current_mode) {
-            case Mode::CloseWithoutAnswer:
-                return;
-            case Mode::NeverAnswer:
-                wait_readable(stop_pipe[0]);
-                return;
-            case Mode::Answer:
-                break;
+        case Mode::CloseWithoutAnswer:
+            return;
+        case Mode::NeverAnswer:
+            wait_readable(stop_pipe[0]);
+            return;
+        case Mode::Answer:
+            break;
         }
         if (!sleep_unless_stopped(current_reply.delay)) return;
         std::string response = "HTTP/1.1 " + std::to_string(current_reply.status) + " " +

@@ -18,7 +18,7 @@ struct RecordedRequest {
     std::string method;
     std::string target;  // as sent: a path, or an absolute URL when sent to a proxy
     std::map<std::string, std::string> headers;  // names in lower case
-    std::string body;    // chunked bodies are decoded
+    std::string body;                            // chunked bodies are decoded
 
     // The value of header `name` (any case), or "" when absent.
     std::string header(std::string_view name) const;

@@ -26,7 +26,8 @@ struct ManualClock {
 // noticed at once.
 struct PollingWaitTraits {
     static ManualClock::duration to_wait_duration(const ManualClock::duration& d) {
-        return d > ManualClock::duration::zero() ? ManualClock::duration(1) : ManualClock::duration::zero();
+        return d > ManualClock::duration::zero() ? ManualClock::duration(1)
+                                                 : ManualClock::duration::zero();
     }
     static ManualClock::duration to_wait_duration(const ManualClock::time_point& t) {
         return to_wait_duration(t - ManualClock::now());

@@ -34,7 +34,9 @@ public:
         ::close(listener_);
     }
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/api/telemetry/report"; }
+    std::string url() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/api/telemetry/report";
+    }
     // Requests read so far; each is counted before its head goes out.
     int requests_read() const { return requests_read_.load(); }
 
@@ -52,7 +54,8 @@ private:
                 request.append(buffer, static_cast<std::size_t>(got));
             }
             ++requests_read_;
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000000\r\n\r\n";
+            const std::string head =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000000\r\n\r\n";
             (void)!::write(fd, head.data(), head.size());
         }
     }

@@ -14,7 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::LoopbackHttpServer;
 
-const std::string BODY = R"({"action":"a","category":"operational_heartbeat","platform":"p","status":"s"})";
+const std::string BODY =
+    R"({"action":"a","category":"operational_heartbeat","platform":"p","status":"s"})";
 
 HttpOutcome post(const std::string& url, HttpLimits limits = {}) {
     auto client = HttpClient::create(limits);
@@ -31,9 +32,9 @@ std::string header_of(const HttpResponseHead& head, std::string_view name) {
 // Every proxy variable the client may read; each test starts with none of them set.
 class ProxyEnvironment : public ::testing::Test {
 protected:
-    static constexpr const char* NAMES[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
-                                             "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY",
-                                             "REQUEST_METHOD"};
+    static constexpr const char* NAMES[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                            "HTTPS_PROXY", "all_proxy",  "ALL_PROXY",
+                                            "no_proxy",    "NO_PROXY",   "REQUEST_METHOD"};
     void SetUp() override {
         for (const char* name : NAMES) {
             if (const char* value = std::getenv(name)) saved_[name] = value;
@@ -54,7 +55,8 @@ class HttpClientTest : public ProxyEnvironment {};
 TEST_F(HttpClientTest, PostsTheJsonBodyAndReportsTheFinalHead) {
     for (const int status : {200, 404, 500}) {
         LoopbackHttpServer server;
-        server.set_reply({status, "a body that is never read", "text/plain", 0ms, {{"X-Probe", "yes"}}});
+        server.set_reply(
+            {status, "a body that is never read", "text/plain", 0ms, {{"X-Probe", "yes"}}});
         const auto outcome = post(server.base_url() + "/api/telemetry/report");
         ASSERT_TRUE(outcome) << outcome.error().text;
         EXPECT_EQ(outcome->status, status);
@@ -83,7 +85,8 @@ TEST_F(HttpClientTest, FinishesWhenTheHeadHasArrivedWithoutWaitingForTheBody) {
 TEST_F(HttpClientTest, FollowsRedirectsUpToTen) {
     LoopbackHttpServer target;
     LoopbackHttpServer redirector;
-    redirector.set_reply({307, "", "text/plain", 0ms, {{"Location", target.base_url() + "/landed"}}});
+    redirector.set_reply(
+        {307, "", "text/plain", 0ms, {{"Location", target.base_url() + "/landed"}}});
     const auto followed = post(redirector.base_url() + "/api/telemetry/report");
     ASSERT_TRUE(followed) << followed.error().text;
     EXPECT_EQ(followed->status, 200);
@@ -99,7 +102,8 @@ TEST_F(HttpClientTest, FollowsRedirectsUpToTen) {
 }
 
 TEST_F(HttpClientTest, ARefusedConnectionIsAnError) {
-    const auto outcome = post("http://127.0.0.1:" + std::to_string(test_support::refused_port()) + "/x");
+    const auto outcome =
+        post("http://127.0.0.1:" + std::to_string(test_support::refused_port()) + "/x");
     EXPECT_FALSE(outcome);
 }
 
@@ -125,7 +129,9 @@ TEST_F(HttpClientTest, ProxyVariablesInEitherCase) {
         {{{"HTTP_PROXY", "PROXY"}, {"REQUEST_METHOD", "GET"}}, "http://telemetry.invalid/r", false},
         {{{"ALL_PROXY", "PROXY"}}, "http://telemetry.invalid/r", true},
         {{{"all_proxy", "PROXY"}}, "http://telemetry.invalid/r", true},
-        {{{"HTTP_PROXY", "PROXY"}, {"NO_PROXY", "telemetry.invalid"}}, "http://telemetry.invalid/r", false},
+        {{{"HTTP_PROXY", "PROXY"}, {"NO_PROXY", "telemetry.invalid"}},
+         "http://telemetry.invalid/r",
+         false},
         {{{"http_proxy", "PROXY"}, {"no_proxy", ".invalid"}}, "http://telemetry.invalid/r", false},
         {{{"HTTPS_PROXY", "PROXY"}}, "https://telemetry.invalid/r", true},
         {{{"https_proxy", "PROXY"}}, "https://telemetry.invalid/r", true},
@@ -140,12 +146,14 @@ TEST_F(HttpClientTest, ProxyVariablesInEitherCase) {
         (void)post(c.url, {3s, 5s, 10});
         const auto requests = proxy.requests();
         std::string description;
-        for (const auto& [name, value] : c.env) description += std::string(name) + "=" + value + " ";
+        for (const auto& [name, value] : c.env)
+            description += std::string(name) + "=" + value + " ";
         if (c.proxied) {
             ASSERT_EQ(requests.size(), 1u) << description << c.url;
             const bool tunnelled = std::string_view(c.url).starts_with("https");
             EXPECT_EQ(requests[0].method, tunnelled ? "CONNECT" : "POST") << description;
-            EXPECT_EQ(requests[0].target, tunnelled ? "telemetry.invalid:443" : c.url) << description;
+            EXPECT_EQ(requests[0].target, tunnelled ? "telemetry.invalid:443" : c.url)
+                << description;
         } else {
             EXPECT_TRUE(requests.empty()) << description << c.url;
         }

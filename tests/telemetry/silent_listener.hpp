@@ -31,7 +31,8 @@ public:
         for (int attempt = 0; attempt < 16; ++attempt) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             fillers_.push_back(fd);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 && errno != EINPROGRESS)
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 &&
+                errno != EINPROGRESS)
                 throw std::runtime_error("silent listener cannot fill its queue");
             pollfd connected{fd, POLLOUT, 0};
             if (::poll(&connected, 1, 300) == 0) return;

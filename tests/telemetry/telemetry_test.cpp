@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace quorvant::app {
 namespace {
 
@@ -18,12 +17,14 @@ using namespace std::chrono_literals;
 using test_support::LoopbackHttpServer;
 
 TEST(DesktopTelemetryReport, IsCompactSortedJsonOfTheScrubbedTexts) {
-    const auto report = DesktopTelemetryReport::from("user 123456789012345678 opened", "failed at /x?page=2");
+    const auto report =
+        DesktopTelemetryReport::from("user 123456789012345678 opened", "failed at /x?page=2");
     EXPECT_EQ(report.to_json().dump(),
               R"({"action":"user [REDACTED_SNOWFLAKE] opened","category":"operational_heartbeat",)"
               R"("platform":"linux_webkit2","status":"failed at /x[REDACTED_QUERY]"})");
-    EXPECT_EQ(DesktopTelemetryReport::from("say \"hi\"\n", "").to_json().dump(),
-              R"({"action":"say \"hi\"\n","category":"operational_heartbeat","platform":"linux_webkit2","status":""})");
+    EXPECT_EQ(
+        DesktopTelemetryReport::from("say \"hi\"\n", "").to_json().dump(),
+        R"({"action":"say \"hi\"\n","category":"operational_heartbeat","platform":"linux_webkit2","status":""})");
 }
 
 TEST(DesktopTelemetryReport, PlatformTagIsThirteenLowerCaseCharactersAroundOneUnderscore) {
@@ -40,7 +41,8 @@ TEST(DesktopTelemetryReport, EndpointIsTheProductServersReportPathOverHttps) {
     EXPECT_TRUE(endpoint.ends_with("/api/telemetry/report")) << endpoint;
     const auto host = std::string_view(endpoint).substr(8, endpoint.size() - 8 - 21);
     EXPECT_FALSE(host.empty());
-    EXPECT_EQ(host.find_first_of(":/?"), std::string_view::npos) << "no port, path or query in " << host;
+    EXPECT_EQ(host.find_first_of(":/?"), std::string_view::npos)
+        << "no port, path or query in " << host;
 }
 
 // Answers given to the calls of one test, in the order they came.
@@ -57,9 +59,13 @@ public:
             [this, tag = std::move(tag)](bool ok, std::string text) {
                 answers_.add({tag, ok, std::move(text)});
             });
-        return framework::CommandCall{framework::CallingWebview{framework::AppHandle(nullptr), "hud"},
-                                      std::string(LOG_DESKTOP_TELEMETRY), std::move(arguments), {},
-                                      std::move(responder), std::nullopt};
+        return framework::CommandCall{
+            framework::CallingWebview{framework::AppHandle(nullptr), "hud"},
+            std::string(LOG_DESKTOP_TELEMETRY),
+            std::move(arguments),
+            {},
+            std::move(responder),
+            std::nullopt};
     }
     bool wait_for_count(std::size_t count, std::chrono::milliseconds timeout = 20s) {
         return answers_.wait_for_count(count, timeout);
@@ -95,21 +101,25 @@ TEST(LogDesktopTelemetry, PostsTheScrubbedReportAndAnswersTrueWhateverTheStatus)
         EXPECT_EQ(requests[0].method, "POST");
         EXPECT_EQ(requests[0].target, "/api/telemetry/report");
         EXPECT_EQ(requests[0].header("content-type"), "application/json");
-        EXPECT_EQ(requests[0].body,
-                  R"({"action":"user [REDACTED_SNOWFLAKE] opened","category":"operational_heartbeat",)"
-                  R"("platform":"linux_webkit2","status":"ok"})");
+        EXPECT_EQ(
+            requests[0].body,
+            R"({"action":"user [REDACTED_SNOWFLAKE] opened","category":"operational_heartbeat",)"
+            R"("platform":"linux_webkit2","status":"ok"})");
     }
 }
 
 TEST(LogDesktopTelemetry, ExtraMembersChangeNothingAndEmptyTextsAreSent) {
     LoopbackHttpServer server;
     Answers answers;
-    start(answers.call("one", nlohmann::json{{"action", ""}, {"status", ""}, {"extra", 1}, {"platform", "x"}}),
-          server.base_url() + "/r");
+    start(
+        answers.call(
+            "one", nlohmann::json{{"action", ""}, {"status", ""}, {"extra", 1}, {"platform", "x"}}),
+        server.base_url() + "/r");
     ASSERT_TRUE(answers.wait_for_count(1));
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].body,
-              R"({"action":"","category":"operational_heartbeat","platform":"linux_webkit2","status":""})");
+    EXPECT_EQ(
+        server.requests()[0].body,
+        R"({"action":"","category":"operational_heartbeat","platform":"linux_webkit2","status":""})");
 }
 
 TEST(LogDesktopTelemetry, HeadWithoutBodyRefusedPortAndSilentServerAllAnswerTrue) {
@@ -118,7 +128,8 @@ TEST(LogDesktopTelemetry, HeadWithoutBodyRefusedPortAndSilentServerAllAnswerTrue
     silent.set_mode(LoopbackHttpServer::Mode::NeverAnswer);
     LoopbackHttpServer hang_up;
     hang_up.set_mode(LoopbackHttpServer::Mode::CloseWithoutAnswer);
-    const std::string refused = "http://127.0.0.1:" + std::to_string(test_support::refused_port()) + "/r";
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(test_support::refused_port()) + "/r";
 
     Answers answers;
     // The head-only case keeps the production limits: it must finish on the head alone.
@@ -178,10 +189,13 @@ TEST(LogDesktopTelemetry, TwoCallsAtOnceAreAnsweredAsTheirRequestsFinish) {
 TEST(LogDesktopTelemetry, ArgumentErrorsAreAnsweredAndNothingIsSent) {
     const auto missing = [](const char* key) {
         return "invalid args `" + std::string(key) +
-               "` for command `log_desktop_telemetry`: command log_desktop_telemetry missing required key " + key;
+               "` for command `log_desktop_telemetry`: command log_desktop_telemetry missing "
+               "required key " +
+               key;
     };
     const auto wrong_type = [](const char* key, const nlohmann::json& value) {
-        return "invalid args `" + std::string(key) + "` for command `log_desktop_telemetry`: invalid type: " +
+        return "invalid args `" + std::string(key) +
+               "` for command `log_desktop_telemetry`: invalid type: " +
                framework::describe_json_value(value) + ", expected a string";
     };
     const std::pair<framework::InvokeBody, std::string> cases[] = {
@@ -191,7 +205,8 @@ TEST(LogDesktopTelemetry, ArgumentErrorsAreAnsweredAndNothingIsSent) {
         {nlohmann::json{{"action", "opened"}}, missing("status")},
         {nlohmann::json{{"action", "opened"}, {"status", false}}, wrong_type("status", false)},
         {std::vector<std::uint8_t>{'{', '}'},
-         "invalid args `action` for command `log_desktop_telemetry`: command log_desktop_telemetry expected a "
+         "invalid args `action` for command `log_desktop_telemetry`: command log_desktop_telemetry "
+         "expected a "
          "value for key action but the IPC call used a bytes payload"},
     };
     LoopbackHttpServer server;

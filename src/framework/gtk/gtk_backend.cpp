@@ -85,10 +85,9 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
         image.rgba.size() != std::size_t{image.width} * image.height * 4)
         return nullptr;
     auto* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                  static_cast<int>(image.width),
-                                                  static_cast<int>(image.height),
-                                                  static_cast<int>(image.width * 4));
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(
+        bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+        static_cast<int>(image.height), static_cast<int>(image.width * 4));
     g_bytes_unref(bytes);
     return pixbuf;
 }
@@ -192,8 +191,8 @@ int GtkBackend::run(BackendHost& host, std::function<void()> ready) {
             },
             this, nullptr);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
-                                                                    std::string(IPC_SCHEME).c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(
+            security, std::string(IPC_SCHEME).c_str());
         schemes_registered_ = true;
     }
 
@@ -208,10 +207,13 @@ int GtkBackend::run(BackendHost& host, std::function<void()> ready) {
 void GtkBackend::exit(int code) {
     exit_code_ = code;
     // Quitting is a loop operation; posting keeps it on the loop thread whoever asks.
-    g_idle_add_full(G_PRIORITY_HIGH, [](gpointer) -> gboolean {
-        if (gtk_main_level() > 0) gtk_main_quit();
-        return G_SOURCE_REMOVE;
-    }, nullptr, nullptr);
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer) -> gboolean {
+            if (gtk_main_level() > 0) gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
 }
 
 std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
@@ -253,9 +255,9 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     const std::string script = host_->page_script();
     const std::string app_pages = std::string(APP_ORIGIN) + "/*";
     const char* allow_list[] = {app_pages.c_str(), nullptr};
-    WebKitUserScript* user_script = webkit_user_script_new(
-        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
 
@@ -355,8 +357,7 @@ void GtkBackend::deliver_answer(const std::string& webview_label, std::uint64_t 
     if (window == nullptr || window->page != page) return;
     const std::uint32_t id = ok ? ids.callback : ids.error;
     // JSON text is a JavaScript expression, so the answer needs no further quoting.
-    const std::string script =
-        "window['_" + std::to_string(id) + "']?.(" + json_text + ");";
+    const std::string script = "window['_" + std::to_string(id) + "']?.(" + json_text + ");";
     webkit_web_view_evaluate_javascript(window->webview, script.c_str(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
@@ -369,12 +370,13 @@ void GtkBackend::run_script(const std::string& webview_label, const std::string&
         done(std::unexpected(std::string("no webview labelled ") + webview_label));
         return;
     }
-    const std::string body = "const result = await (async () => {\n" + function_body +
-                             "\n})();\nreturn JSON.stringify(result === undefined ? null : result);";
+    const std::string body =
+        "const result = await (async () => {\n" + function_body +
+        "\n})();\nreturn JSON.stringify(result === undefined ? null : result);";
     auto* callback = new std::function<void(ScriptResult)>(std::move(done));
     webkit_web_view_call_async_javascript_function(
-        window->webview, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr,
-        nullptr, nullptr,
+        window->webview, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr,
+        nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::function<void(ScriptResult)>> done(
                 static_cast<std::function<void(ScriptResult)>*>(data));
@@ -406,8 +408,11 @@ void GtkBackend::serve_ipc_request(WebKitURISchemeRequest* request) {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     const std::string label = label_of(webkit_uri_scheme_request_get_web_view(request));
     const Window* window = find(label);
-    IpcRequest call{method ? method : "GET", webkit_uri_scheme_request_get_uri(request), label,
-                    request_headers(request), [request] { return request_body(request); },
+    IpcRequest call{method ? method : "GET",
+                    webkit_uri_scheme_request_get_uri(request),
+                    label,
+                    request_headers(request),
+                    [request] { return request_body(request); },
                     window != nullptr ? window->page : 0};
     finish(request, host_->handle_ipc_request(std::move(call)));
 }

@@ -108,8 +108,8 @@ private:
         std::uniform_int_distribution<unsigned> nibble(0, 15);
         std::string id(32, '0');
         for (auto& c : id) c = "0123456789abcdef"[nibble(rng_)];
-        id[12] = '4';                                   // UUID version 4
-        id[16] = "89ab"[nibble(rng_) & 3];              // RFC 4122 variant
+        id[12] = '4';                       // UUID version 4
+        id[16] = "89ab"[nibble(rng_) & 3];  // RFC 4122 variant
         return id;
     }
 
@@ -183,11 +183,10 @@ platform::FatalHook displaced_fatal_hook;
 std::terminate_handler displaced_terminate = nullptr;
 
 json current_thread(const std::string& name) {
-    return {{"values",
-             json::array({{{"id", static_cast<long long>(::syscall(SYS_gettid))},
-                           {"name", name},
-                           {"crashed", true},
-                           {"current", true}}})}};
+    return {{"values", json::array({{{"id", static_cast<long long>(::syscall(SYS_gettid))},
+                                     {"name", name},
+                                     {"crashed", true},
+                                     {"current", true}}})}};
 }
 
 Event fatal_event(std::string type, std::string value, const char* mechanism,
@@ -209,7 +208,8 @@ Event fatal_event(std::string type, std::string value, const char* mechanism,
 void on_fatal(const platform::FatalInfo& info) {
     if (auto client = bound_client()) {
         try {
-            client->capture(fatal_event("FatalError", info.message, "fatal_error", info.thread_name));
+            client->capture(
+                fatal_event("FatalError", info.message, "fatal_error", info.thread_name));
         } catch (...) {
             // The report below must still be written.
         }
@@ -307,7 +307,8 @@ std::expected<Guard, std::string> init(std::string_view dsn_text, Options option
 }
 
 void add_breadcrumb(std::string category, std::string message) {
-    if (auto client = bound_client()) client->add_breadcrumb(std::move(category), std::move(message));
+    if (auto client = bound_client())
+        client->add_breadcrumb(std::move(category), std::move(message));
 }
 
 void capture_message(std::string message, std::string level) {

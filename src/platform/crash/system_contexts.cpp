@@ -44,7 +44,7 @@ nlohmann::json system_contexts() {
     nlohmann::json os = {{"type", "os"}};
     nlohmann::json device = {{"type", "device"}};
 
-    struct utsname uts{};
+    struct utsname uts {};
     if (::uname(&uts) == 0) {
         os["name"] = uts.sysname;
         os["kernel_version"] = uts.release;

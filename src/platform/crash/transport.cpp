@@ -139,7 +139,8 @@ void post(Transport::State& state, const std::string& envelope) {
         const auto pause = response.retry_after.value_or(DEFAULT_RETRY_AFTER);
         std::lock_guard lock(state.mutex);
         state.paused_until = Clock::now() + pause;
-        debug(state, "collector is rate limiting; pausing for " + std::to_string(pause.count()) + " s");
+        debug(state,
+              "collector is rate limiting; pausing for " + std::to_string(pause.count()) + " s");
     } else if (status < 200 || status >= 300) {
         debug(state, "collector answered status " + std::to_string(status));
     } else {
@@ -151,9 +152,8 @@ void run(const std::shared_ptr<Transport::State>& state) {
     pthread_setname_np(pthread_self(), "crash-sender");
     std::unique_lock lock(state->mutex);
     for (;;) {
-        state->changed.wait(lock, [&] {
-            return state->abort.load() || state->closing || !state->queue.empty();
-        });
+        state->changed.wait(
+            lock, [&] { return state->abort.load() || state->closing || !state->queue.empty(); });
         if (state->abort.load() || state->queue.empty()) break;
         std::string envelope = std::move(state->queue.front());
         state->queue.pop_front();

@@ -5,7 +5,8 @@
 
 namespace quorvant::platform::effect_details {
 
-inline constexpr std::string_view MICA_WINDOWS_ONLY = "\"apply_mica()\" is only supported on Windows.";
+inline constexpr std::string_view MICA_WINDOWS_ONLY =
+    "\"apply_mica()\" is only supported on Windows.";
 inline constexpr std::string_view ACRYLIC_WINDOWS_ONLY =
     "\"apply_acrylic()\" is only supported on Windows.";
 inline constexpr std::string_view MICA_NEEDS_WINDOWS_11 =

@@ -9,11 +9,21 @@ void append_quoted(std::string& out, std::string_view text) {
     out += '"';
     for (const char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
                 char escaped[12];
@@ -31,10 +41,14 @@ void append_quoted(std::string& out, std::string_view text) {
 
 std::string_view to_string(EffectErrorKind kind) {
     switch (kind) {
-    case EffectErrorKind::UnsupportedPlatform: return "UnsupportedPlatform";
-    case EffectErrorKind::UnsupportedPlatformVersion: return "UnsupportedPlatformVersion";
-    case EffectErrorKind::NotMainThread: return "NotMainThread";
-    case EffectErrorKind::NoWindowHandle: return "NoWindowHandle";
+    case EffectErrorKind::UnsupportedPlatform:
+        return "UnsupportedPlatform";
+    case EffectErrorKind::UnsupportedPlatformVersion:
+        return "UnsupportedPlatformVersion";
+    case EffectErrorKind::NotMainThread:
+        return "NotMainThread";
+    case EffectErrorKind::NoWindowHandle:
+        return "NoWindowHandle";
     }
     return "UnsupportedPlatform";
 }

@@ -7,13 +7,15 @@
 namespace quorvant::platform::win32 {
 
 std::expected<BackdropStep, EffectError> plan_mica(std::uint32_t build) {
-    if (build >= BUILD_SYSTEM_BACKDROP) return DwmAttribute{DWMWA_SYSTEMBACKDROP_TYPE, DWMSBT_MAINWINDOW};
+    if (build >= BUILD_SYSTEM_BACKDROP)
+        return DwmAttribute{DWMWA_SYSTEMBACKDROP_TYPE, DWMSBT_MAINWINDOW};
     if (build >= BUILD_WINDOWS_11) return DwmAttribute{DWMWA_MICA_EFFECT, 1};
     return std::unexpected(EffectError{EffectErrorKind::UnsupportedPlatformVersion,
                                        std::string(effect_details::MICA_NEEDS_WINDOWS_11)});
 }
 
-std::expected<BackdropStep, EffectError> plan_acrylic(std::uint32_t build, std::optional<Rgba> tint) {
+std::expected<BackdropStep, EffectError> plan_acrylic(std::uint32_t build,
+                                                      std::optional<Rgba> tint) {
     if (build >= BUILD_SYSTEM_BACKDROP)
         return DwmAttribute{DWMWA_SYSTEMBACKDROP_TYPE, DWMSBT_TRANSIENTWINDOW};
     if (build >= BUILD_1809) {
@@ -26,7 +28,8 @@ std::expected<BackdropStep, EffectError> plan_acrylic(std::uint32_t build, std::
 }
 
 std::uint32_t pack_gradient_color(Rgba color) {
-    return static_cast<std::uint32_t>(color.alpha) << 24 | static_cast<std::uint32_t>(color.blue) << 16 |
+    return static_cast<std::uint32_t>(color.alpha) << 24 |
+           static_cast<std::uint32_t>(color.blue) << 16 |
            static_cast<std::uint32_t>(color.green) << 8 | static_cast<std::uint32_t>(color.red);
 }
 

@@ -36,7 +36,8 @@ struct AccentPolicy {
 using BackdropStep = std::variant<DwmAttribute, AccentPolicy>;
 
 std::expected<BackdropStep, EffectError> plan_mica(std::uint32_t build);
-std::expected<BackdropStep, EffectError> plan_acrylic(std::uint32_t build, std::optional<Rgba> tint);
+std::expected<BackdropStep, EffectError> plan_acrylic(std::uint32_t build,
+                                                      std::optional<Rgba> tint);
 
 // Alpha in the high byte, then blue, green, and red in the low byte.
 std::uint32_t pack_gradient_color(Rgba color);

@@ -20,7 +20,12 @@ struct Rgba {
     std::uint8_t alpha;
 };
 
-enum class EffectErrorKind { UnsupportedPlatform, UnsupportedPlatformVersion, NotMainThread, NoWindowHandle };
+enum class EffectErrorKind {
+    UnsupportedPlatform,
+    UnsupportedPlatformVersion,
+    NotMainThread,
+    NoWindowHandle
+};
 
 struct EffectError {
     EffectErrorKind kind;
@@ -36,7 +41,9 @@ std::string_view to_string(EffectErrorKind kind);
 std::string debug_text(const EffectError& error);
 
 // `dark`: the window's dark-mode preference, left untouched when absent.
-std::expected<void, EffectError> apply_mica(const NativeWindowResult& window, std::optional<bool> dark);
-std::expected<void, EffectError> apply_acrylic(const NativeWindowResult& window, std::optional<Rgba> tint);
+std::expected<void, EffectError> apply_mica(const NativeWindowResult& window,
+                                            std::optional<bool> dark);
+std::expected<void, EffectError> apply_acrylic(const NativeWindowResult& window,
+                                               std::optional<Rgba> tint);
 
 }  // namespace quorvant::platform

@@ -33,7 +33,9 @@ std::string_view trim(std::string_view text) {
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        auto lower = [](char c) {
+            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
@@ -139,8 +141,10 @@ struct Transfer {
         curl_easy_setopt(handle, CURLOPT_MAXREDIRS, limits.max_redirects);
         curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect_timeout.count()));
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total_timeout.count()));
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(limits.connect_timeout.count()));
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(limits.total_timeout.count()));
         // Transfers share one multi handle, which would otherwise share connections, name
         // look-ups and TLS sessions between them; each client stands alone.
         curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
@@ -198,15 +202,16 @@ private:
     static std::expected<TransferLoop*, HttpError> create() {
         init_curl_once();
         CURLM* multi = curl_multi_init();
-        if (multi == nullptr) return std::unexpected(HttpError{"unable to create the transfer loop"});
+        if (multi == nullptr)
+            return std::unexpected(HttpError{"unable to create the transfer loop"});
         auto* loop = new TransferLoop(multi);
         try {
             std::thread([loop] { loop->run(); }).detach();
         } catch (const std::system_error& error) {
             curl_multi_cleanup(multi);
             delete loop;
-            return std::unexpected(HttpError{std::string("unable to start the transfer loop: ") +
-                                             error.what()});
+            return std::unexpected(
+                HttpError{std::string("unable to start the transfer loop: ") + error.what()});
         }
         return loop;
     }
@@ -219,7 +224,8 @@ private:
             curl_multi_perform(multi_, &running);
             int left = 0;
             while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-                if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
+                if (message->msg == CURLMSG_DONE)
+                    finish(message->easy_handle, message->data.result);
             }
             curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
         }
@@ -264,7 +270,9 @@ private:
 
 }  // namespace
 
-void HttpClient::EasyCleanup::operator()(void* easy) const { curl_easy_cleanup(static_cast<CURL*>(easy)); }
+void HttpClient::EasyCleanup::operator()(void* easy) const {
+    curl_easy_cleanup(static_cast<CURL*>(easy));
+}
 
 std::expected<HttpClient, HttpError> HttpClient::create(HttpLimits limits) {
     init_curl_once();
@@ -300,9 +308,8 @@ void HttpClient::post_json_async(std::string url, std::string json_body, HttpCom
 HttpOutcome HttpClient::post_json(const std::string& url, const std::string& json_body) {
     std::promise<HttpOutcome> finished;
     auto outcome = finished.get_future();
-    post_json_async(url, json_body, [&finished](HttpOutcome result) {
-        finished.set_value(std::move(result));
-    });
+    post_json_async(url, json_body,
+                    [&finished](HttpOutcome result) { finished.set_value(std::move(result)); });
     return outcome.get();
 }
 

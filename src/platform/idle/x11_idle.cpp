@@ -53,10 +53,12 @@ std::optional<InputTicks> read_input_ticks() {
 
     std::unique_ptr<XScreenSaverInfo, XFreeDeleter> info(XScreenSaverAllocInfo());
     if (!info) return std::nullopt;
-    if (!XScreenSaverQueryInfo(display, DefaultRootWindow(display), info.get())) return std::nullopt;
+    if (!XScreenSaverQueryInfo(display, DefaultRootWindow(display), info.get()))
+        return std::nullopt;
 
     const std::uint32_t now = tick_count();
-    return InputTicks{now, static_cast<std::uint32_t>(now - static_cast<std::uint32_t>(info->idle))};
+    return InputTicks{now,
+                      static_cast<std::uint32_t>(now - static_cast<std::uint32_t>(info->idle))};
 }
 
 }  // namespace quorvant::platform
