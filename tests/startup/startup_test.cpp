@@ -137,7 +137,14 @@ TEST(Startup, AnExceptionThatEscapesStartUpIsReportedAndExits101) {
 }
 
 TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
-    const ChildRun run = run_host({{"SENTRY_DSN", ""}}, set_up);
+    // The idle loop's first tick comes with the setup; the next is 10 s later, so none may
+    // follow in the 2.5 s after the first.
+    std::optional<std::chrono::steady_clock::time_point> first_beat;
+    const ChildRun run = run_host({{"SENTRY_DSN", ""}}, [&first_beat](const ChildRun& so_far) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!first_beat && set_up(so_far)) first_beat = now;
+        return first_beat && now - *first_beat > 2500ms;
+    });
     EXPECT_EQ(run.exit_code(), 128 + SIGTERM);
     const std::string out = run.out;
     ASSERT_EQ(out.rfind("[Quorvant Desktop] ", 0), 0u) << out;
@@ -156,7 +163,6 @@ TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
         "threshold)...");
     EXPECT_NE(monitor, std::string::npos) << out;
     EXPECT_NE(idle, std::string::npos) << out;
-    // The idle loop's first tick is at once; the next one is 10 s away.
     std::size_t beats = 0;
     for (auto at = out.find("[Quorvant Desktop] Presence heartbeat: active=");
          at != std::string::npos;

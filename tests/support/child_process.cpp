@@ -59,7 +59,8 @@ ChildRun run_child(const ChildOptions& options) {
     bool stopped = false;
     int open = 2;
     while (open > 0) {
-        if (!stopped && Clock::now() - started > options.stop_after) {
+        const bool waited_for = options.stop_once && options.stop_once(run);
+        if (!stopped && (waited_for || Clock::now() - started > options.stop_after)) {
             ::kill(pid, SIGTERM);
             stopped = true;
         }
@@ -70,10 +71,6 @@ ChildRun run_child(const ChildOptions& options) {
             const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
             if (got > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(got));
-                if (!stopped && options.stop_once && options.stop_once(run)) {
-                    ::kill(pid, SIGTERM);
-                    stopped = true;
-                }
             } else {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;

@@ -27,7 +27,7 @@ struct ChildOptions {
     std::map<std::string, std::optional<std::string>> environment;
     // The program gets SIGTERM when it is still running after this long,
     std::chrono::steady_clock::duration stop_after = std::chrono::seconds(30);
-    // or as soon as its output so far holds what the test waits for: a busy machine then
+    // or as soon as this holds for its output so far (asked every 50 ms): a busy machine then
     // only makes the wait longer, never the output shorter.
     std::function<bool(const ChildRun&)> stop_once;
 };
