@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 namespace quorvant::platform {
 namespace {
 
@@ -29,6 +33,24 @@ TEST(IdleFromTicks, IsTheUnsignedThirtyTwoBitDifference) {
 
 // The test runs with DISPLAY naming a display that does not exist.
 TEST(ReadInputTicks, GivesNothingWithoutADisplay) { EXPECT_FALSE(read_input_ticks().has_value()); }
+
+// The host's loops read on threads that are never joined, and libX11 tears its locks down when
+// the process ends. The flag is relaxed on purpose: it must not order the read before the exit
+// itself, so that under the thread checker only the reader's own hand-over can.
+TEST(ReadInputTicksDeathTest, TheProcessEndsCleanlyAfterAReadOnAThreadNeverJoined) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> read{false};
+            std::thread([&read] {
+                (void)read_input_ticks();
+                read.store(true, std::memory_order_relaxed);
+            }).detach();
+            while (!read.load(std::memory_order_relaxed)) std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 }  // namespace
 }  // namespace quorvant::platform

@@ -5,8 +5,11 @@
 
 #include <time.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace quorvant::platform {
 namespace {
@@ -29,8 +32,28 @@ std::uint32_t tick_count() {
 // for concurrent use either), and the GUI thread's display stays out of it.
 std::mutex connection_turn;
 Display* connection = nullptr;
+bool exit_hook_set = false;
+bool process_exiting = false;
+
+// The callers run on threads that are never joined, and libX11 frees its own locks when the
+// process unloads it. So on the way out the last caller's turn is awaited and no X call starts
+// after it. Exit handlers run before any library is unloaded. A server that does not answer
+// must not hold up the exit, hence the bound; the lock is polled because a timed lock is one
+// the thread checker cannot see.
+void end_x_calls_at_exit() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (connection_turn.try_lock()) {
+            process_exiting = true;
+            connection_turn.unlock();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 Display* idle_connection() {
+    if (process_exiting) return nullptr;
+    if (!exit_hook_set) exit_hook_set = std::atexit(end_x_calls_at_exit) == 0;
     if (connection != nullptr) return connection;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return nullptr;
