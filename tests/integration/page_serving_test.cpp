@@ -97,44 +97,61 @@ TEST(PageServing, TheBuiltPageRunsInTheEngine) {
     EXPECT_TRUE(rows["errors"].empty()) << rows.dump();
 }
 
-TEST(PageServing, ThePageWithNoBusToReachStaysFreeOfScriptErrors) {
-    // Nothing behind the origin speaks WebSocket, so the page's sync bus fails and retries on
-    // its own timer; watch the portal through one retry for anything thrown or left unhandled.
-    const json seen = host().eval(R"JS(
+TEST(PageServing, ThePageWithNoBusToReachStaysQuietWhileHiddenAndFreeOfScriptErrors) {
+    // Nothing behind the origin speaks WebSocket, so the page's sync bus fails. Hidden, the page
+    // holds its retries; shown, it tries again and then on its own 3 s timer. The portal is
+    // watched through both for anything thrown or left unhandled.
+    ASSERT_EQ(host().invoke("hide_hud"), (json{{"ok", nullptr}}));
+    host().eval(R"JS(
         const frame = document.createElement('iframe');
         frame.style.cssText = 'position:fixed;width:1100px;height:220px;opacity:0;pointer-events:none';
         frame.src = '/index.html?token=no-bus';
         document.body.appendChild(frame);
         await new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
         const page = frame.contentWindow;
-        const errors = [];
-        page.addEventListener('error', (e) => errors.push(String(e.message)));
-        page.addEventListener('unhandledrejection', (e) => errors.push(`unhandled: ${e.reason}`));
-        const attempts = [];
+        const probe = { frame, attempts: [], errors: [] };
+        page.addEventListener('error', (e) => probe.errors.push(String(e.message)));
+        page.addEventListener('unhandledrejection', (e) => probe.errors.push(`unhandled: ${e.reason}`));
         const Native = page.WebSocket;
         page.WebSocket = class extends Native {
           constructor(url) {
-            attempts.push(String(url));
+            probe.attempts.push(String(url));
             super(url);
           }
         };
-        // The page may open its first socket before or after the wrapper is in place: a second
-        // counted attempt is a retry either way.
-        for (let i = 0; i < 480 && attempts.length < 2; i += 1) {
+        window.bus_probe = probe;
+        return null;
+    )JS");
+    // The first attempt may come before the counter is in place; a retry on the 3 s timer
+    // would show up twice in this stretch.
+    const json hidden = host().eval(R"JS(
+        await new Promise((r) => setTimeout(r, 7000));
+        bus_probe.while_hidden = bus_probe.attempts.length;
+        return { attempts: bus_probe.while_hidden, hidden: bus_probe.frame.contentDocument.hidden };
+    )JS",
+                                    std::chrono::seconds(20));
+    EXPECT_TRUE(hidden["hidden"].get<bool>()) << hidden.dump();
+    EXPECT_LE(hidden["attempts"].get<int>(), 1) << hidden.dump();
+
+    ASSERT_EQ(host().invoke("show_hud"), (json{{"ok", nullptr}}));
+    const json shown = host().eval(R"JS(
+        const attempts = () => bus_probe.attempts.slice(bus_probe.while_hidden);
+        for (let i = 0; i < 480 && attempts().length < 2; i += 1) {
           await new Promise((r) => setTimeout(r, 25));
         }
-        const header = frame.contentDocument.querySelector('header');
+        const header = bus_probe.frame.contentDocument.querySelector('header');
         const chip = header ? header.textContent : '';
-        frame.remove();
-        return { attempts, errors, chip };
+        bus_probe.frame.remove();
+        return { urls: attempts(), errors: bus_probe.errors, chip };
     )JS",
-                                  std::chrono::seconds(20));
-    ASSERT_EQ(seen["attempts"].size(), 2u) << seen.dump();
-    EXPECT_EQ(seen["attempts"][0], "ws://localhost/ws") << seen.dump();
-    EXPECT_EQ(seen["attempts"][1], "ws://localhost/ws") << seen.dump();
-    EXPECT_TRUE(seen["errors"].empty()) << seen.dump();
-    EXPECT_NE(seen["chip"].get<std::string>().find("Connecting..."), std::string::npos)
-        << seen.dump();
+                                   std::chrono::seconds(20));
+    ASSERT_EQ(host().invoke("hide_hud"), (json{{"ok", nullptr}}));
+    ASSERT_EQ(shown["urls"].size(), 2u) << shown.dump();
+    EXPECT_EQ(shown["urls"][0], "ws://localhost/ws") << shown.dump();
+    EXPECT_EQ(shown["urls"][1], "ws://localhost/ws") << shown.dump();
+    EXPECT_TRUE(shown["errors"].empty()) << shown.dump();
+    EXPECT_NE(shown["chip"].get<std::string>().find("Connecting..."), std::string::npos)
+        << shown.dump();
 }
 
 }  // namespace

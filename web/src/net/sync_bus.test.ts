@@ -16,13 +16,19 @@ beforeEach(() => {
   console_error = vi.spyOn(console, 'error').mockImplementation(() => {});
 });
 
+// Every bus a test starts is stopped after it, so no listener outlives its test.
+const running: Array<() => void> = [];
+
 afterEach(() => {
+  for (const stop of running.splice(0)) stop();
   vi.useRealTimers();
   vi.unstubAllGlobals();
 });
 
 function start() {
-  return subscribe_sync_bus('demo-discord-user', on_event);
+  const stop = subscribe_sync_bus('demo-discord-user', on_event);
+  running.push(stop);
+  return stop;
 }
 
 describe('sync_bus_address', () => {
@@ -110,6 +116,70 @@ describe('subscribe_sync_bus', () => {
     stop();
     vi.advanceTimersByTime(60_000);
     expect(FakeWebSocket.instances).toHaveLength(1);
+  });
+
+  describe('while the page is hidden', () => {
+    let hidden = false;
+
+    function set_hidden(value: boolean) {
+      hidden = value;
+      document.dispatchEvent(new Event('visibilitychange'));
+    }
+
+    beforeEach(() => {
+      hidden = false;
+      vi.spyOn(document, 'hidden', 'get').mockImplementation(() => hidden);
+    });
+
+    afterEach(() => {
+      vi.restoreAllMocks();
+    });
+
+    it('holds the retry, tries at once when shown, then retries on the usual beat', () => {
+      start();
+      set_hidden(true);
+      FakeWebSocket.latest().closed();
+      vi.advanceTimersByTime(60_000);
+      expect(FakeWebSocket.instances).toHaveLength(1);
+
+      set_hidden(false);
+      expect(FakeWebSocket.instances).toHaveLength(2);
+      set_hidden(false);
+      expect(FakeWebSocket.instances).toHaveLength(2);
+
+      FakeWebSocket.latest().closed();
+      vi.advanceTimersByTime(3000);
+      expect(FakeWebSocket.instances).toHaveLength(3);
+    });
+
+    it('keeps an open socket and its events, and a retry due when hidden still runs once', () => {
+      start();
+      const open = FakeWebSocket.latest();
+      open.accept();
+      set_hidden(true);
+      open.receive('{"eventType":"CONTEXT_ACTIVE","activeFriends":[]}');
+      expect(on_event).toHaveBeenCalledTimes(1);
+      expect(open.close_requested).toBe(false);
+
+      set_hidden(false);
+      open.closed();
+      set_hidden(true);
+      vi.advanceTimersByTime(3000);
+      expect(FakeWebSocket.instances).toHaveLength(2);
+      FakeWebSocket.latest().closed();
+      vi.advanceTimersByTime(60_000);
+      expect(FakeWebSocket.instances).toHaveLength(2);
+    });
+
+    it('connects nothing when shown after stop', () => {
+      const stop = start();
+      set_hidden(true);
+      FakeWebSocket.latest().closed();
+      stop();
+      set_hidden(false);
+      vi.advanceTimersByTime(60_000);
+      expect(FakeWebSocket.instances).toHaveLength(1);
+    });
   });
 
   describe('frames', () => {

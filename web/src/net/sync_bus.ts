@@ -11,6 +11,8 @@ export function sync_bus_address(page: { protocol: string; host: string }): stri
 /**
  * Keeps one socket to the sync bus open for as long as the bus runs, retrying every
  * SYNC_BUS_RETRY_MS after any close, and hands each context event to onEvent.
+ * A hidden page holds its retries until it is shown again and then tries at once: the HUD
+ * sits hidden for hours, and polling for an absent bus would keep it busy the whole time.
  * Returns the stop function; nothing reconnects after it.
  */
 export function subscribe_sync_bus(userId: string, onEvent: (event: ContextEvent) => void): () => void {
@@ -19,9 +21,14 @@ export function subscribe_sync_bus(userId: string, onEvent: (event: ContextEvent
   let stopped = false;
   let socket: WebSocket | undefined;
   let retry: ReturnType<typeof setTimeout> | undefined;
+  let held_while_hidden = false;
 
   function schedule_connect() {
     if (stopped || retry !== undefined) return;
+    if (document.hidden) {
+      held_while_hidden = true;
+      return;
+    }
     retry = setTimeout(() => {
       retry = undefined;
       connect();
@@ -56,9 +63,17 @@ export function subscribe_sync_bus(userId: string, onEvent: (event: ContextEvent
     ws.onerror = () => ws.close();
   }
 
+  function on_visibility_change() {
+    if (document.hidden || !held_while_hidden) return;
+    held_while_hidden = false;
+    connect();
+  }
+
+  document.addEventListener('visibilitychange', on_visibility_change);
   connect();
   return () => {
     stopped = true;
+    document.removeEventListener('visibilitychange', on_visibility_change);
     clearTimeout(retry);
     retry = undefined;
     socket?.close();
