@@ -1,12 +1,20 @@
 interface DocumentPictureInPictureLike {
   requestWindow?: unknown;
+  window?: Window | null;
+}
+
+function document_pip(): DocumentPictureInPictureLike | undefined {
+  if (typeof window === 'undefined') return undefined;
+  return (window as unknown as { documentPictureInPicture?: DocumentPictureInPictureLike }).documentPictureInPicture;
 }
 
 export function is_document_pip_available(): boolean {
-  if (typeof window === 'undefined') return false;
-  if (!('documentPictureInPicture' in window)) return false;
-  const pip = (window as unknown as { documentPictureInPicture?: DocumentPictureInPictureLike }).documentPictureInPicture;
-  return typeof pip?.requestWindow === 'function';
+  return typeof document_pip()?.requestWindow === 'function';
+}
+
+/** True while this page holds a Picture-in-Picture window, which stays in sight when the page does not. */
+export function holds_pip_window(): boolean {
+  return Boolean(document_pip()?.window);
 }
 
 /** Shrinks a window to nothing; browsers that refuse a script resize simply keep its size. */

@@ -171,6 +171,21 @@ describe('subscribe_sync_bus', () => {
       expect(FakeWebSocket.instances).toHaveLength(2);
     });
 
+    it('keeps retrying while a torn-off HUD window is on screen', () => {
+      const pip = { requestWindow: () => undefined, window: {} as Window | null };
+      vi.stubGlobal('documentPictureInPicture', pip);
+      start();
+      set_hidden(true);
+      FakeWebSocket.latest().closed();
+      vi.advanceTimersByTime(3000);
+      expect(FakeWebSocket.instances).toHaveLength(2);
+
+      pip.window = null;
+      FakeWebSocket.latest().closed();
+      vi.advanceTimersByTime(60_000);
+      expect(FakeWebSocket.instances).toHaveLength(2);
+    });
+
     it('connects nothing when shown after stop', () => {
       const stop = start();
       set_hidden(true);

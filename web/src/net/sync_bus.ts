@@ -1,3 +1,4 @@
+import { holds_pip_window } from '../lib/picture_in_picture';
 import { type ContextEvent, read_context_event } from './context_event';
 
 export const SYNC_BUS_PATH = '/ws';
@@ -13,6 +14,7 @@ export function sync_bus_address(page: { protocol: string; host: string }): stri
  * SYNC_BUS_RETRY_MS after any close, and hands each context event to onEvent.
  * A hidden page holds its retries until it is shown again and then tries at once: the HUD
  * sits hidden for hours, and polling for an absent bus would keep it busy the whole time.
+ * A page whose torn-off HUD is still on screen keeps retrying.
  * Returns the stop function; nothing reconnects after it.
  */
 export function subscribe_sync_bus(userId: string, onEvent: (event: ContextEvent) => void): () => void {
@@ -25,7 +27,7 @@ export function subscribe_sync_bus(userId: string, onEvent: (event: ContextEvent
 
   function schedule_connect() {
     if (stopped || retry !== undefined) return;
-    if (document.hidden) {
+    if (document.hidden && !holds_pip_window()) {
       held_while_hidden = true;
       return;
     }
