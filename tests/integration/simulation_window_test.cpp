@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,13 @@ std::size_t colour_count(const X11Probe::Image& image) {
     return std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size();
 }
 
+// The view's background is opaque from edge to edge, so every clear pixel is one the engine
+// left unpainted.
+std::size_t clear_pixels(const X11Probe::Image& image) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        image.pixels, [](std::uint32_t pixel) { return (pixel >> 24) == 0; }));
+}
+
 class SimulationWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -43,9 +51,9 @@ protected:
     X11Probe x;
     unsigned long hud = host().hud_xid();
 
-    // Waits until the webview has painted more than a blank window and, when `changed` is given,
-    // a new colour at that point than `before` had: the engine paints a while after the DOM
-    // changes.
+    // Waits until the webview has painted the whole window with more than a few colours and,
+    // when `changed` is given, a new colour at that point than `before` had: the engine paints a
+    // while after the DOM changes.
     X11Probe::Image painted(const std::string& name, const X11Probe::Image& before = {},
                             std::pair<int, int> changed = {-1, -1}) {
         const auto at = [&](const X11Probe::Image& image) {
@@ -55,10 +63,11 @@ protected:
         X11Probe::Image image;
         EXPECT_TRUE(eventually([&] {
             image = x.capture(hud);
-            if (!x.is_viewable(hud) || colour_count(image) <= 100) return false;
+            if (!x.is_viewable(hud) || colour_count(image) <= 100 || clear_pixels(image) > 0)
+                return false;
             return changed.first < 0 || at(image) != at(before);
         })) << "the window shows "
-            << colour_count(image) << " colours";
+            << colour_count(image) << " colours and " << clear_pixels(image) << " clear pixels";
         // The rest of the tiles follow a while later; pulsing dots mean the picture never holds
         // still, so the kept picture is simply taken a moment on.
         std::this_thread::sleep_for(std::chrono::seconds(1));
