@@ -151,6 +151,10 @@ std::expected<std::unique_ptr<GtkBackend>, Error> GtkBackend::create() {
     // Read once by each web process at its start, so it is set before any exists; a value
     // the user sets wins.
     g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+    // WebKit's own watch on system memory wakes this process every few seconds and passes each
+    // reading on to the web process, which doubles what a hidden HUD spends all day. Its web and
+    // network processes still check their own use and release memory past their limits.
+    g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         return std::unexpected(Error(std::string("failed to initialise GTK: cannot open display ") +
