@@ -1,8 +1,9 @@
 import { ArrowRight, Calendar, CircleCheck, Heart, Info, Lock, MapPin } from 'lucide-react';
 import type { FormEvent, ReactNode } from 'react';
+import { days_in_month } from '../time/birthday';
 import type { CircadianInfo } from '../time/friend_time';
 import { ClaimAvatar } from './ClaimAvatar';
-import { DEMO_AVATAR_URL, DEMO_HANDLE, MONTH_OPTIONS, city_options, days_in_month } from './claim_form';
+import { DEMO_AVATAR_URL, DEMO_HANDLE, MONTH_OPTIONS, city_options } from './claim_form';
 
 export interface ClaimPreview {
   zone: string;

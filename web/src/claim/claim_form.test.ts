@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { submit_claim } from '../net/rest_client';
+import { days_in_month } from '../time/birthday';
 import {
   DEMO_INVITER_NAME,
   build_friend_card_claim,
   card_link,
   city_options,
   claim_token_or_manual,
-  days_in_month,
   fit_day_to_month,
   names_from_lookup,
   preset_city,

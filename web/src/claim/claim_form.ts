@@ -1,4 +1,5 @@
 import { is_record } from '../lib/json_record';
+import { MONTH_NAMES, days_in_month } from '../time/birthday';
 import { city_alias_for_zone } from '../time/city_zone_aliases';
 
 /** Where the product lives on the public web; card and download links start here. */
@@ -55,34 +56,12 @@ export function city_options(city: string): readonly CityOption[] {
   return [{ value: city, label: city }, ...CLAIM_CITIES];
 }
 
-const MONTH_NAMES = [
-  'January',
-  'February',
-  'March',
-  'April',
-  'May',
-  'June',
-  'July',
-  'August',
-  'September',
-  'October',
-  'November',
-  'December',
-];
-
 export const MONTH_OPTIONS: readonly { value: number; label: string }[] = MONTH_NAMES.map((name, index) => ({
   value: index + 1,
   label: `${name} (${index + 1})`,
 }));
 
-// No year is asked for, so February keeps its leap day.
-const DAYS_IN_MONTH = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
-
-export function days_in_month(month: number): number {
-  return DAYS_IN_MONTH[month - 1] ?? 31;
-}
-
-/** A day the newly chosen month lacks becomes that month's last day. */
+/** A day the newly chosen month lacks becomes that month's last day (no year is asked for, so February keeps its leap day). */
 export function fit_day_to_month(day: number, month: number): number {
   return Math.min(day, days_in_month(month));
 }

@@ -1,7 +1,8 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { DAY_MS } from '../time/birthday';
 import { MilestoneBanner } from './MilestoneBanner';
-import { DAY_MS, next_milestone_offer } from './usage_record';
+import { next_milestone_offer } from './usage_record';
 
 const NOW = Date.UTC(2026, 0, 10);
 

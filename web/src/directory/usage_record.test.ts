@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { DAY_MS } from '../time/birthday';
 import {
-  DAY_MS,
   type UsageRecord,
   dismiss_milestone,
   next_milestone_offer,

@@ -1,6 +1,5 @@
 import { is_record } from '../lib/json_record';
-
-export const DAY_MS = 86_400_000;
+import { DAY_MS } from '../time/birthday';
 
 export const USAGE_RECORD_KEY = 'quorvant_usage_record';
 

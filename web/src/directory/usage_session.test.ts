@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { reset_session_mirror } from '../lib/session_storage';
-import { DAY_MS, USAGE_RECORD_KEY } from './usage_record';
+import { DAY_MS } from '../time/birthday';
+import { USAGE_RECORD_KEY } from './usage_record';
 import { open_usage_milestone, record_milestone_dismissal } from './usage_session';
 
 // 20:00 UTC is already the next day in the zone the tests run in; the record goes by UTC.

@@ -15,7 +15,7 @@ export interface ParsedBirthday {
   year?: number;
 }
 
-const DAY_MS = 86_400_000;
+export const DAY_MS = 86_400_000;
 const BADGE_HORIZON_DAYS = 30;
 
 /** UTC midnight of a date; days past the month's end carry into the next month, as birthdays on 2/29 must. */
@@ -52,19 +52,19 @@ export function birthday_info(
   return { month, day, year: givenYear, daysUntilBirthday: days, isToday, badgeLabel: badge_label(isToday, days) };
 }
 
-const MONTH_NAMES = [
-  'january',
-  'february',
-  'march',
-  'april',
-  'may',
-  'june',
-  'july',
-  'august',
-  'september',
-  'october',
-  'november',
-  'december',
+export const MONTH_NAMES: readonly string[] = [
+  'January',
+  'February',
+  'March',
+  'April',
+  'May',
+  'June',
+  'July',
+  'August',
+  'September',
+  'October',
+  'November',
+  'December',
 ];
 
 /** Full English month names, their three-letter forms and "sept", with an optional dot. */
@@ -72,11 +72,14 @@ function month_from_name(word: string): number | undefined {
   const name = word.toLowerCase().replace(/\.$/, '');
   if (name.length < 3) return undefined;
   if (name === 'sept') return 9;
-  const index = MONTH_NAMES.findIndex((full) => full === name || full.slice(0, 3) === name);
+  const index = MONTH_NAMES.findIndex((month) => {
+    const full = month.toLowerCase();
+    return full === name || full.slice(0, 3) === name;
+  });
   return index === -1 ? undefined : index + 1;
 }
 
-function days_in_month(month: number, year?: number): number {
+export function days_in_month(month: number, year?: number): number {
   // Without a year, February keeps its leap day: a 2/29 birthday is real.
   return new Date(utc_midnight(year ?? 2000, month + 1, 0)).getUTCDate();
 }
