@@ -23,14 +23,10 @@ export function subscribe_sync_bus(userId: string, onEvent: (event: ContextEvent
   let stopped = false;
   let socket: WebSocket | undefined;
   let retry: ReturnType<typeof setTimeout> | undefined;
-  let held_while_hidden = false;
 
   function schedule_connect() {
     if (stopped || retry !== undefined) return;
-    if (document.hidden && !holds_pip_window()) {
-      held_while_hidden = true;
-      return;
-    }
+    if (document.hidden && !holds_pip_window()) return;
     retry = setTimeout(() => {
       retry = undefined;
       connect();
@@ -65,9 +61,9 @@ export function subscribe_sync_bus(userId: string, onEvent: (event: ContextEvent
     ws.onerror = () => ws.close();
   }
 
+  // With neither a socket nor a retry pending, a retry was held back while the page was hidden.
   function on_visibility_change() {
-    if (document.hidden || !held_while_hidden) return;
-    held_while_hidden = false;
+    if (document.hidden || socket !== undefined || retry !== undefined) return;
     connect();
   }
 
