@@ -117,6 +117,24 @@ describe('answers', () => {
     await expect(call()).resolves.toStrictEqual(expected);
   });
 
+  // A server that stored the data may say so with no body at all.
+  describe.each([
+    [204, null],
+    [200, ''],
+    [201, ' \n'],
+  ])('a %i answer with the body %j', (status, body) => {
+    it.each([
+      ['fetch_claim', () => fetch_claim('t')],
+      ['submit_claim', () => submit_claim('t', CLAIM)],
+      ['fetch_friends', () => fetch_friends('u')],
+      ['create_friend', () => create_friend(NEW_FRIEND)],
+      ['import_roster_csv', () => import_roster_csv('u', 'x')],
+    ])('%s resolves with no data', async (_name, call) => {
+      answer(status, body);
+      await expect(call()).resolves.toBeUndefined();
+    });
+  });
+
   it.each([
     [204, true],
     [299, true],
@@ -160,6 +178,11 @@ describe.each([
   ])('%i with %j rejects with %j', async (status, body, message) => {
     answer_json(status, body);
     await expect(call()).rejects.toThrow(new Error(message));
+  });
+
+  it('rejects an empty body with the fixed text', async () => {
+    answer(500, '');
+    await expect(call()).rejects.toThrow(new Error(fixed));
   });
 
   it('rejects an HTML body with the parse error', async () => {

@@ -20,11 +20,20 @@ function error_text(body: unknown, fallback: string): string {
   return typeof error === 'string' && error !== '' ? error : fallback;
 }
 
+/**
+ * The answer's JSON, or undefined for an empty body: a server may store a claim and answer 204,
+ * or 200 with nothing, and that is still a success.
+ */
+async function read_body(response: Response): Promise<unknown> {
+  const text = await response.text();
+  // A body that is not JSON rejects with the parser's own error, on success and failure alike.
+  return text.trim() === '' ? undefined : (JSON.parse(text) as unknown);
+}
+
 /** The answer's JSON on a 2xx status; otherwise an error carrying the server's text or the call's own. */
 async function request_json(path: string, init: RequestInit, failure: string): Promise<unknown> {
   const response = await fetch(`${API_BASE}${path}`, init);
-  // A body that is not JSON rejects with the parser's own error, on success and failure alike.
-  const body: unknown = await response.json();
+  const body = await read_body(response);
   if (!response.ok) throw new Error(error_text(body, failure));
   return body;
 }
