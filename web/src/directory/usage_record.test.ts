@@ -103,7 +103,7 @@ describe('next_milestone_offer', () => {
     [
       'month_6', 'annual_backer', 1, 200, [],
       '🌟 Half-Year Anniversary with Quorvant',
-      '6 months of keeping your friends close across borders. Thank you for your continued support as a Annual Backer ⭐!',
+      '6 months of keeping your friends close across borders. Thank you for your continued support as an Annual Backer ⭐!',
     ],
     [
       'month_12', 'free', 1, 365, ['month_6'],
@@ -119,6 +119,11 @@ describe('next_milestone_offer', () => {
       'month_18', 'free', 1, 540, ['month_6', 'month_12'],
       '✨ 1 Year 6 Month Anniversary',
       "18 months of staying connected across timezones. Thank you for being a dedicated user. If you'd like to help keep Quorvant ad-free and thriving, consider an Annual Backer pass.",
+    ],
+    [
+      'month_24', 'annual_backer', 1, 720, ['month_6', 'month_12'],
+      '✨ 2 Year Anniversary',
+      '24 months of staying connected across timezones. Thank you for standing with independent software as an Annual Backer ⭐!',
     ],
     [
       'month_24', 'gold', 1, 720, ['month_6', 'month_12'],

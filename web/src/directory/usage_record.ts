@@ -79,6 +79,11 @@ export function supporter_tier_label(tier: string): string {
   }
 }
 
+/** The label behind its indefinite article: "an Annual Backer", "a Coffee Supporter". */
+function with_article(label: string): string {
+  return `${/^[aeiou]/i.test(label) ? 'an' : 'a'} ${label}`;
+}
+
 type OfferText = Pick<MilestoneOffer, 'milestoneId' | 'title' | 'message' | 'suggestedTier' | 'monthsActive'>;
 
 function day_30_offer(count: number, supporter: boolean, label: string): OfferText {
@@ -86,7 +91,7 @@ function day_30_offer(count: number, supporter: boolean, label: string): OfferTe
     milestoneId: 'day_30',
     title: '🎉 1 Month of Staying Connected Across Timezones',
     message: supporter
-      ? `You've used Quorvant on ${count} days to stay close with overseas friends. Thank you for supporting independent development as a ${label}!`
+      ? `You've used Quorvant on ${count} days to stay close with overseas friends. Thank you for supporting independent development as ${with_article(label)}!`
       : `You've used Quorvant on ${count} days to stay in sync with your overseas squad. Quorvant is 100% free, private, and ad-free. If it has been helpful, consider a voluntary Coffee Tip ($2.99) to fuel independent development.`,
     suggestedTier: 'coffee_tip',
     monthsActive: 1,
@@ -111,7 +116,7 @@ const HALF_YEAR_ANNIVERSARIES: readonly HalfYearAnniversary[] = [
     message:
       '6 months of late-night calls and cross-border conversations. Thank you for keeping your friends close. Consider supporting another half-year of independent development with an Annual Backer pass ($4.99).',
     supporterMessage: (label) =>
-      `6 months of keeping your friends close across borders. Thank you for your continued support as a ${label}!`,
+      `6 months of keeping your friends close across borders. Thank you for your continued support as ${with_article(label)}!`,
   },
   {
     milestoneId: 'month_12',
@@ -121,7 +126,7 @@ const HALF_YEAR_ANNIVERSARIES: readonly HalfYearAnniversary[] = [
     message:
       "A full year of midnight birthdays and timezone harmony. If Quorvant has earned a permanent place in your squad's setup, consider becoming an Annual Backer ($4.99) or Founding Patron ($9.99).",
     supporterMessage: (label) =>
-      `A full year of midnight birthdays and timezone harmony. We are honored to have you as a ${label}!`,
+      `A full year of midnight birthdays and timezone harmony. We are honored to have you as ${with_article(label)}!`,
   },
 ];
 
@@ -137,7 +142,7 @@ function month_n_offer(months: number, supporter: boolean, label: string): Offer
     milestoneId: `month_${months}`,
     title: `✨ ${Math.trunc(months / 12)} Year ${half}Anniversary`,
     message: supporter
-      ? `${months} months of staying connected across timezones. Thank you for standing with independent software as a ${label}!`
+      ? `${months} months of staying connected across timezones. Thank you for standing with independent software as ${with_article(label)}!`
       : `${months} months of staying connected across timezones. Thank you for being a dedicated user. If you'd like to help keep Quorvant ad-free and thriving, consider an Annual Backer pass.`,
     suggestedTier: 'annual_backer',
     monthsActive: months,
