@@ -1,8 +1,9 @@
 import { act, configure, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import * as rest_client from '../net/rest_client';
 import { fetch_claim, submit_claim } from '../net/rest_client';
 import { normalise_blanks } from '../test/text';
-import { FriendCardPortal, WITHDRAW_ALERT } from './FriendCardPortal';
+import { FriendCardPortal } from './FriendCardPortal';
 
 vi.mock('../net/rest_client', () => ({ fetch_claim: vi.fn(), submit_claim: vi.fn() }));
 
@@ -217,6 +218,33 @@ describe('FriendCardPortal: submission', () => {
     expect(submit_claim_mock.mock.calls[0][1]).toMatchObject({ birthMonth: 2, birthDay: 29 });
   });
 
+  it.each([
+    ['through a shorter month', '31', [['1', '31'], ['2', '29'], ['3', '31']], { birthMonth: 3, birthDay: 31 }],
+    ['into a shorter month', '31', [['4', '30'], ['5', '31'], ['6', '30']], { birthMonth: 6, birthDay: 30 }],
+    ['through February', '30', [['2', '29'], ['11', '30']], { birthMonth: 11, birthDay: 30 }],
+  ])('keeps the chosen day %s, showing and sending what the month allows', async (_case, day, months, sent) => {
+    render(<FriendCardPortal />);
+    select('Birth day', day);
+    for (const [month, shown] of months) {
+      select('Birth month', month);
+      expect(field('Birth day')).toHaveValue(shown);
+    }
+    await submit_and_settle();
+    expect(submit_claim_mock.mock.calls[0][1]).toMatchObject(sent);
+  });
+
+  it('shows a claim the server stored without an answer as saved, after one request', async () => {
+    const { submit_claim: real_submit_claim } = await vi.importActual<typeof rest_client>('../net/rest_client');
+    submit_claim_mock.mockImplementation(real_submit_claim);
+    const fetch_mock = vi.fn(async () => new Response(null, { status: 204 }));
+    vi.stubGlobal('fetch', fetch_mock);
+    render(<FriendCardPortal />);
+    await submit_and_settle();
+    expect(fetch_mock).toHaveBeenCalledOnce();
+    expect(card()).toHaveClass('card-flipped');
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
   it('Edit Details returns to the form, and the next claim carries the new values', async () => {
     render(<FriendCardPortal />);
     await submit_and_settle();
@@ -240,7 +268,7 @@ describe('FriendCardPortal: submission', () => {
     select('Your Home City', 'London');
     await submit_and_settle();
     fireEvent.click(button('Withdraw Card'));
-    expect(alert).toHaveBeenCalledExactlyOnceWith(WITHDRAW_ALERT);
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Your Friend Card has been revoked and removed from all friend vaults.');
     expect(card()).not.toHaveClass('card-flipped');
     expect(field('Your Home City')).toHaveValue('London');
     expect(submit_claim_mock).toHaveBeenCalledOnce();
@@ -317,11 +345,31 @@ describe('FriendCardPortal: live preview', () => {
     expect(screen.getByTestId('claim-local-time')).toHaveStyle({ color: '#F97316' });
   });
 
-  it('resolves an unknown city text to UTC in the preview', () => {
-    platform_zone('Asia/Kolkata');
+  // The name a preset city takes from the zone may not lead back to it; the preview keeps the zone.
+  it.each([
+    ['Asia/Calcutta', 'Calcutta', 'Asia/Calcutta', '05:30 PM'],
+    ['Asia/Kolkata', 'Kolkata', 'Asia/Kolkata', '05:30 PM'],
+    ['America/Buenos_Aires', 'Buenos Aires', 'America/Buenos_Aires', '09:00 AM'],
+    ['Etc/GMT+5', 'GMT+5', 'Etc/GMT+5', '07:00 AM'],
+    ['America/Port_of_Spain', 'Port of Spain', 'America/Port_of_Spain', '08:00 AM'],
+    ['Mars/Olympus_Mons', 'Olympus Mons', 'UTC', '12:00 PM'],
+  ])('previews the platform zone %s for its preset city', async (platform, city, zone, time) => {
+    vi.useFakeTimers();
+    vi.setSystemTime(Date.UTC(2026, 2, 10, 12, 0));
+    platform_zone(platform);
     render(<FriendCardPortal />);
-    expect(screen.getByTestId('claim-preview')).toHaveTextContent('Kolkata');
-    expect(screen.getByText('IANA: UTC')).toBeInTheDocument();
+    expect(screen.getByTestId('claim-preview')).toHaveTextContent(city);
+    expect(screen.getByText(`IANA: ${zone}`)).toBeInTheDocument();
+    expect(normalise_blanks(screen.getByTestId('claim-local-time').textContent)).toBe(time);
+    await submit_and_settle();
+    expect(submit_claim_mock.mock.calls[0][1]).toMatchObject({ cityName: city });
+  });
+
+  it('previews a listed city chosen after the preset by its own zone', () => {
+    platform_zone('Asia/Calcutta');
+    render(<FriendCardPortal />);
+    select('Your Home City', 'Seoul');
+    expect(screen.getByText('IANA: Asia/Seoul')).toBeInTheDocument();
   });
 });
 

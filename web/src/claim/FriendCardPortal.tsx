@@ -1,6 +1,6 @@
 import { type FormEvent, useEffect, useRef, useState } from 'react';
 import { fetch_claim, submit_claim } from '../net/rest_client';
-import { circadian_info, format_local_time, resolve_time_zone } from '../time/friend_time';
+import { circadian_info, format_local_time } from '../time/friend_time';
 import {
   DEMO_FRIEND_NAME,
   DEMO_INVITER_NAME,
@@ -11,8 +11,8 @@ import {
   failure_message,
   fit_day_to_month,
   names_from_lookup,
-  preset_city,
-  read_platform_zone,
+  preview_zone,
+  read_city_preset,
 } from './claim_form';
 import { ClaimCardBack } from './ClaimCardBack';
 import { ClaimCardFront, type ClaimPreview, type SharingChoices } from './ClaimCardFront';
@@ -26,7 +26,7 @@ export interface FriendCardPortalProps {
 
 const PREVIEW_PERIOD_MS = 1_000;
 
-export const WITHDRAW_ALERT = 'Your Friend Card has been revoked and removed from all friend vaults.';
+const WITHDRAW_ALERT = 'Your Friend Card has been revoked and removed from all friend vaults.';
 
 function show_alert(message: string): void {
   if (typeof window !== 'undefined' && typeof window.alert === 'function') window.alert(message);
@@ -35,9 +35,12 @@ function show_alert(message: string): void {
 export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: FriendCardPortalProps) {
   const [token] = useState(initialToken ?? '');
   const [names, setNames] = useState<InvitationNames>({ inviterName: DEMO_INVITER_NAME, friendName: DEMO_FRIEND_NAME });
-  const [city, setCity] = useState(() => preset_city(read_platform_zone()));
+  const [preset] = useState(read_city_preset);
+  const [city, setCity] = useState(preset.city);
   const [birthMonth, setBirthMonth] = useState(10);
-  const [birthDay, setBirthDay] = useState(10);
+  // The day as the user chose it; a shorter month shows and sends its last day instead.
+  const [chosenDay, setChosenDay] = useState(10);
+  const birthDay = fit_day_to_month(chosenDay, birthMonth);
   const [sharing, setSharing] = useState<SharingChoices>({
     shareWithInviter: true,
     allowAnnouncement: true,
@@ -77,7 +80,7 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
     };
   }, [token]);
 
-  const zone = resolve_time_zone(city);
+  const zone = preview_zone(city, preset);
   const preview: ClaimPreview = {
     zone,
     circadian: circadian_info(zone, now),
@@ -125,11 +128,8 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
             submitting={submitting}
             errorText={errorText}
             onCityChange={setCity}
-            onMonthChange={(month) => {
-              setBirthMonth(month);
-              setBirthDay((day) => fit_day_to_month(day, month));
-            }}
-            onDayChange={setBirthDay}
+            onMonthChange={setBirthMonth}
+            onDayChange={setChosenDay}
             onSharingChange={(choice, on) => setSharing((current) => ({ ...current, [choice]: on }))}
             onSubmit={(event) => void submit(event)}
             onOpenAbout={() => setAboutOpen(true)}

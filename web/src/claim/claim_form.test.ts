@@ -21,6 +21,7 @@ describe('preset_city', () => {
     ['Europe/Berlin', 'Berlin'],
     ['America/Argentina/Buenos_Aires', 'Buenos Aires'],
     ['Asia/Kolkata', 'Kolkata'],
+    ['America/Port_of_Spain', 'Port of Spain'],
     ['UTC', 'UTC'],
     ['Etc/', 'Tokyo'],
     ['', 'Tokyo'],

@@ -1,6 +1,7 @@
 import { is_record } from '../lib/json_record';
 import { MONTH_NAMES, days_in_month } from '../time/birthday';
 import { city_alias_for_zone } from '../time/city_zone_aliases';
+import { is_accepted_time_zone, resolve_time_zone } from '../time/friend_time';
 
 /** Where the product lives on the public web; card and download links start here. */
 export const PRODUCT_WEB_ADDRESS = 'https://quorvant.app';
@@ -61,7 +62,11 @@ export const MONTH_OPTIONS: readonly { value: number; label: string }[] = MONTH_
   label: `${name} (${index + 1})`,
 }));
 
-/** A day the newly chosen month lacks becomes that month's last day (no year is asked for, so February keeps its leap day). */
+/**
+ * The day shown for the chosen day in a month: a day the month lacks shows as its last day (no
+ * year is asked for, so February keeps its leap day). The chosen day itself is kept, so a later,
+ * longer month shows it again.
+ */
 export function fit_day_to_month(day: number, month: number): number {
   return Math.min(day, days_in_month(month));
 }
@@ -85,6 +90,28 @@ export function read_platform_zone(): string | undefined {
   } catch {
     return undefined;
   }
+}
+
+/** The preset city and the platform zone it was read from. */
+export interface CityPreset {
+  city: string;
+  zone: string | undefined;
+}
+
+export function read_city_preset(): CityPreset {
+  const zone = read_platform_zone();
+  return { city: preset_city(zone), zone };
+}
+
+/**
+ * The zone the preview shows for the held city. A preset city outside the list stands for the
+ * platform's own zone, which its name may not lead back to: Asia/Calcutta presets "Calcutta",
+ * Etc/GMT+5 presets "GMT+5".
+ */
+export function preview_zone(city: string, preset: CityPreset): string {
+  const listed = CLAIM_CITIES.some((option) => option.value === city);
+  if (!listed && city === preset.city && preset.zone !== undefined && is_accepted_time_zone(preset.zone)) return preset.zone;
+  return resolve_time_zone(city);
 }
 
 export interface InvitationNames {
