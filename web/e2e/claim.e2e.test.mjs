@@ -112,6 +112,59 @@ describe('Friend Card portal in Chromium', () => {
     });
   }
 
+  /** What of the box's content shows beyond its left or right edge, as "tag left..right > box" lines. */
+  function spill(page, selector) {
+    return page.locator(selector).evaluate((box) => {
+      const edge = box.getBoundingClientRect();
+      const lines = [];
+      for (const element of box.querySelectorAll('*')) {
+        let { left, right } = element.getBoundingClientRect();
+        // What an ancestor inside the box clips does not show.
+        for (let parent = element.parentElement; parent !== box; parent = parent.parentElement) {
+          if (getComputedStyle(parent).overflowX === 'visible') continue;
+          const clip = parent.getBoundingClientRect();
+          left = Math.max(left, clip.left);
+          right = Math.min(right, clip.right);
+        }
+        if (right > left && (left < edge.left - 0.5 || right > edge.right + 0.5)) {
+          lines.push(`${element.tagName} ${Math.round(left)}..${Math.round(right)} > ${Math.round(edge.left)}..${Math.round(edge.right)}`);
+        }
+      }
+      return lines;
+    });
+  }
+
+  function page_overflow(page) {
+    return page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+  }
+
+  for (const [size, viewport] of [...VIEWPORTS, ['window', { width: 380, height: 220 }]]) {
+    it(`keeps a 500-character name inside its boxes (${size})`, async () => {
+      const token = `long-${size}`;
+      const name = 'W'.repeat(500);
+      server.set_claim(token, { inviterName: name, suggestedName: name });
+      const page = await open_portal(token, viewport);
+      await page.getByTestId('claim-friend-name').getByText(name).waitFor();
+
+      const consent = 'label:has(> input[type=checkbox]):first-of-type';
+      assert.deepEqual(await spill(page, '[data-testid=claim-front] form'), []);
+      assert.deepEqual(await spill(page, consent), []);
+      assert.deepEqual(await spill(page, '[data-testid=claim-submit]'), []);
+      assert.equal(await page_overflow(page), 0);
+      await screenshot_page(page, `claim-long-name-front-${size}.png`);
+
+      await submit_button(page).click();
+      await page.getByRole('heading', { name: 'Your Card is Saved! 🎉' }).waitFor();
+      await card_at_rest(page);
+      assert.deepEqual(await spill(page, '[data-testid=claim-back]'), []);
+      assert.equal(await page_overflow(page), 0);
+      await screenshot_page(page, `claim-long-name-back-${size}.png`);
+
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
   it('keeps the form and shows the server error when the claim fails', async () => {
     server.force_status('POST', '/api/claim/broken', 500, { error: 'Claim store unavailable' });
     const page = await open_portal('broken', VIEWPORTS[0][1]);

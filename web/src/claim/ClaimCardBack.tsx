@@ -1,6 +1,6 @@
 import { CircleCheck, Copy, ExternalLink, Globe, RotateCcw, Sparkles } from 'lucide-react';
 import { DOWNLOAD_LINK } from './claim_form';
-import type { ClaimPreview } from './ClaimCardFront';
+import { type ClaimPreview, NameInLine } from './ClaimCardFront';
 import { type CopyOutcome, useCopyFeedback } from './useCopyFeedback';
 
 export interface ClaimCardBackProps {
@@ -35,8 +35,11 @@ export function ClaimCardBack({ brandName, hidden, inviterName, city, cardLink, 
         </div>
         <div className="text-[10px] font-semibold uppercase tracking-widest text-emerald-400">Friend Card Synced</div>
         <h2 className="mt-1 text-xl font-extrabold text-white tracking-tight">Your Card is Saved! 🎉</h2>
-        <p className="mt-2 text-sm text-slate-300 leading-relaxed" data-testid="claim-synced-sentence">
-          <strong className="text-white">{inviterName}</strong>&apos;s companion is now synced with your local time in{' '}
+        <p className="mt-2 w-full text-sm text-slate-300 leading-relaxed" data-testid="claim-synced-sentence">
+          <NameInLine name={inviterName}>
+            <strong className="text-white">{inviterName}</strong>&apos;s
+          </NameInLine>{' '}
+          companion is now synced with your local time in{' '}
           <strong className="text-white">{city}</strong> ({preview.localTime} {preview.circadian.emoji}).
         </p>
       </div>

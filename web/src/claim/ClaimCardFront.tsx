@@ -58,7 +58,7 @@ function SharingCheckbox({
         onChange={(event) => onChange(event.target.checked)}
         className="mt-0.5 w-4 h-4 shrink-0 rounded accent-[#5865F2]"
       />
-      <span>{children}</span>
+      <span className="min-w-0">{children}</span>
     </label>
   );
 }
@@ -67,10 +67,33 @@ function SlashCommand({ children }: { children: string }) {
   return <code className="px-1 py-0.5 rounded bg-black/40 font-mono text-[11px] text-sky-300">{children}</code>;
 }
 
-function submit_label(submitting: boolean, consented: boolean, inviterName: string): string {
-  if (submitting) return 'Encrypting & Saving...';
-  if (!consented) return `Allow sharing with ${inviterName} to save`;
-  return `Save My Card to ${inviterName}'s Companion`;
+/**
+ * A name inside a sentence (the name itself, or `children` that show it): a short one flows with
+ * the words around it, a long one is cut to the line with an ellipsis instead of running out of
+ * its box. The title keeps the whole name at hand.
+ */
+export function NameInLine({ name, children }: { name: string; children?: ReactNode }) {
+  return (
+    <span className="inline-block max-w-full truncate align-bottom" title={name}>
+      {children ?? name}
+    </span>
+  );
+}
+
+function SubmitLabel({ submitting, consented, inviterName }: { submitting: boolean; consented: boolean; inviterName: string }) {
+  if (submitting) return <>Encrypting &amp; Saving...</>;
+  if (!consented) {
+    return (
+      <>
+        Allow sharing with <NameInLine name={inviterName} /> to save
+      </>
+    );
+  }
+  return (
+    <>
+      Save My Card to <NameInLine name={inviterName}>{inviterName}&apos;s</NameInLine> Companion
+    </>
+  );
 }
 
 export function ClaimCardFront(props: ClaimCardFrontProps) {
@@ -211,14 +234,17 @@ export function ClaimCardFront(props: ClaimCardFrontProps) {
           </div>
         </div>
 
-        <fieldset className="p-4 rounded-2xl bg-white/[0.03] border border-white/10 space-y-3">
+        <fieldset className="min-w-0 p-4 rounded-2xl bg-white/[0.03] border border-white/10 space-y-3">
           <legend className="sr-only">Sharing &amp; Privacy Controls</legend>
           <div className="text-[11px] font-semibold uppercase tracking-wider text-slate-400" aria-hidden="true">
             Sharing &amp; Privacy Controls
           </div>
           <SharingCheckbox checked={consented} onChange={(on) => props.onSharingChange('shareWithInviter', on)}>
-            Share city &amp; birthday with <strong className="font-bold text-white">{inviterName}</strong> (end-to-end
-            encrypted)
+            Share city &amp; birthday with{' '}
+            <NameInLine name={inviterName}>
+              <strong className="font-bold text-white">{inviterName}</strong>
+            </NameInLine>{' '}
+            (end-to-end encrypted)
           </SharingCheckbox>
           <SharingCheckbox checked={sharing.allowAnnouncement} onChange={(on) => props.onSharingChange('allowAnnouncement', on)}>
             Allow birthday announcement in mutual squad servers at your local midnight
@@ -235,7 +261,9 @@ export function ClaimCardFront(props: ClaimCardFrontProps) {
           className="w-full flex items-center justify-center space-x-2 px-4 py-3.5 rounded-2xl bg-brand-halverin text-white text-sm font-bold shadow-lg shadow-sky-500/25 border border-white/20 hover:brightness-110 transition-all disabled:opacity-60 disabled:cursor-not-allowed"
         >
           <Heart className="w-4 h-4" aria-hidden="true" />
-          <span>{submit_label(props.submitting, consented, inviterName)}</span>
+          <span className="min-w-0">
+            <SubmitLabel submitting={props.submitting} consented={consented} inviterName={inviterName} />
+          </span>
           <ArrowRight className="w-4 h-4" aria-hidden="true" />
         </button>
 
