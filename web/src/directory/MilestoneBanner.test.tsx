@@ -29,7 +29,7 @@ describe('MilestoneBanner', () => {
     expect(within(banner).getByText('Valued Patron')).toBeInTheDocument();
     expect(within(banner).getByText('12 active days')).toBeInTheDocument();
     expect(within(banner).getByRole('heading')).toHaveTextContent('🌟 Half-Year Anniversary with Quorvant');
-    expect(within(banner).getByText(/as a Annual Backer ⭐!$/)).toBeInTheDocument();
+    expect(within(banner).getByText(/as an Annual Backer ⭐!$/)).toBeInTheDocument();
     expect([...banner.querySelectorAll('button')].map((button) => button.textContent || button.getAttribute('aria-label'))).toEqual([
       'Dismiss milestone',
       'Thank You! Close',
