@@ -150,6 +150,8 @@ describe('Friend Card portal in Chromium', () => {
       assert.deepEqual(await spill(page, '[data-testid=claim-front] form'), []);
       assert.deepEqual(await spill(page, consent), []);
       assert.deepEqual(await spill(page, '[data-testid=claim-submit]'), []);
+      const icon_widths = await page.locator('[data-testid=claim-submit] svg').evaluateAll((icons) => icons.map((icon) => icon.getBoundingClientRect().width));
+      assert.deepEqual(icon_widths, [16, 16]);
       assert.equal(await page_overflow(page), 0);
       await screenshot_page(page, `claim-long-name-front-${size}.png`);
 

@@ -234,6 +234,7 @@ export function ClaimCardFront(props: ClaimCardFrontProps) {
           </div>
         </div>
 
+        {/* A fieldset is otherwise as wide as the longest name in it. */}
         <fieldset className="min-w-0 p-4 rounded-2xl bg-white/[0.03] border border-white/10 space-y-3">
           <legend className="sr-only">Sharing &amp; Privacy Controls</legend>
           <div className="text-[11px] font-semibold uppercase tracking-wider text-slate-400" aria-hidden="true">
@@ -260,11 +261,11 @@ export function ClaimCardFront(props: ClaimCardFrontProps) {
           disabled={props.submitting || !consented}
           className="w-full flex items-center justify-center space-x-2 px-4 py-3.5 rounded-2xl bg-brand-halverin text-white text-sm font-bold shadow-lg shadow-sky-500/25 border border-white/20 hover:brightness-110 transition-all disabled:opacity-60 disabled:cursor-not-allowed"
         >
-          <Heart className="w-4 h-4" aria-hidden="true" />
+          <Heart className="w-4 h-4 shrink-0" aria-hidden="true" />
           <span className="min-w-0">
             <SubmitLabel submitting={props.submitting} consented={consented} inviterName={inviterName} />
           </span>
-          <ArrowRight className="w-4 h-4" aria-hidden="true" />
+          <ArrowRight className="w-4 h-4 shrink-0" aria-hidden="true" />
         </button>
 
         <div className="text-center space-y-1.5">
