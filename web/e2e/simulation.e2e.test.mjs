@@ -63,6 +63,69 @@ describe('chat-client simulation in Chromium', () => {
     await shot('simulation-380x220.png');
   });
 
+  it('keeps the docked HUD header on screen in Detailed View and lets clicks through the empty dock when idle', async () => {
+    await open(HUD_WINDOW);
+    const docked = page.getByTestId('docked-hud');
+    await docked.hover();
+    await docked.getByTitle('Switch to Detailed View').click();
+    await docked.getByText('Free to call & chat').first().waitFor();
+    const header = await docked.getByTestId('hud-header').boundingBox();
+    assert.ok(header.y >= 0 && header.y + header.height <= HUD_WINDOW.height, `header at ${header.y}..${header.y + header.height}`);
+    const bar = await page.getByTestId('control-bar').boundingBox();
+    assert.ok(header.y >= bar.y + bar.height, 'the control bar stays whole above the HUD');
+    await shot('simulation-380x220-detailed.png');
+
+    await page.getByTestId('control-bar').getByTitle(/^Idle Standby/).click();
+    assert.equal(await mode(), 'idle_alone');
+    // Clicked amid the part of the launcher that the empty dock lies over.
+    const launcher = page.getByTitle('Launch Discord Apps & Dobrelle User Companion');
+    await launcher.scrollIntoViewIfNeeded();
+    const [under, dock] = [await launcher.boundingBox(), await docked.boundingBox()];
+    const [left, right] = [Math.max(under.x, dock.x), Math.min(under.x + under.width, dock.x + dock.width)];
+    const [top, bottom] = [Math.max(under.y, dock.y), Math.min(under.y + under.height, dock.y + dock.height)];
+    assert.ok(left < right && top < bottom, 'the launcher lies under the dock');
+    await page.mouse.click((left + right) / 2, (top + bottom) / 2);
+    await page.getByTestId('app-launcher').waitFor({ timeout: 3000 });
+  });
+
+  it('scrolls the message list to its end with Jump To Present in the desktop window', async () => {
+    await open(HUD_WINDOW);
+    // In a call the docked HUD covers the pill in a window this small; idle, the empty dock lets it through.
+    await page.getByTestId('control-bar').getByTitle(/^Idle Standby/).click();
+    const list = page.getByTestId('message-list');
+    await list.evaluate((el) => el.scrollTo({ top: 0 }));
+    await page.getByText('Jump To Present').click();
+    await wait_until(() => list.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight < 2));
+  });
+
+  for (const viewport of [{ width: 1024, height: 768 }, DESKTOP]) {
+    it(`shows every control bar control at ${viewport.width}x${viewport.height}, the portals menu under its button`, async () => {
+      await open(viewport);
+      const bar = page.getByTestId('control-bar');
+      // Each control is inside the window and is what a click at its centre meets.
+      const unreachable = await bar.locator('button').evaluateAll((buttons) =>
+        buttons
+          .filter((button) => {
+            const box = button.getBoundingClientRect();
+            const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+            return box.left < 0 || box.right > innerWidth || !button.contains(hit);
+          })
+          .map((button) => button.title),
+      );
+      assert.deepEqual(unreachable, []);
+      if (viewport === DESKTOP) await shot('simulation-control-bar-1280x800.png');
+
+      const portals = bar.getByTitle('Switch to Web Companion Portals');
+      await portals.click();
+      const button = await portals.boundingBox();
+      const menu = await page.getByTestId('portals-menu').boundingBox();
+      assert.ok(Math.abs(menu.y - (button.y + button.height)) <= 8, `menu top ${menu.y}, button bottom ${button.y + button.height}`);
+      assert.ok(menu.x < button.x + button.width && menu.x + menu.width > button.x, 'the menu lies under the button');
+      await page.getByRole('menuitem', { name: /Squad Directory/ }).click();
+      await page.getByTestId('portal-layout').waitFor();
+    });
+  }
+
   it('runs a glance from the message bar, collapses on Disconnect and leaves through the portals menu', async () => {
     await open();
     await shot('simulation-1280x800.png');
@@ -121,6 +184,9 @@ describe('chat-client simulation in Chromium', () => {
     await pip.getByText('Free to call & chat').waitFor();
     await wait_until(fitted);
     assert.ok((await pip.evaluate(() => outerHeight)) > 190, 'the window grew to hold the detailed cards');
+    // The page under the panel's rounded corners is the HUD's dark ground, not the engine's white.
+    const grounds = await pip.evaluate(() => [document.documentElement, document.body].map((el) => getComputedStyle(el).backgroundColor));
+    assert.deepEqual(grounds, ['rgb(11, 14, 20)', 'rgb(11, 14, 20)']);
     await shot('simulation-pip-normal.png', pip);
 
     await pip.close();

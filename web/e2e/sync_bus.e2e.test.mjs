@@ -106,6 +106,25 @@ describe('sync bus in Chromium', () => {
     assert.deepEqual(page.errors, []);
   });
 
+  it('keeps the simulation on screen when a pushed friend carries fields of the wrong kind', async () => {
+    await open_subscribed('');
+    await page.getByTestId('chat-simulation').waitFor();
+    const odd = { h: 1 };
+    const zev = {
+      ...pushed_friend('Zev', 'Quito', '11:05 PM', '-5h'),
+      friendId: 'zev-x',
+      name: odd,
+      formattedLocalTime: odd,
+      circadianInfo: { emoji: odd, label: odd },
+      birthday: { month: odd, day: 2, badgeLabel: odd },
+    };
+    server.push(context_event([zev, pushed_friend('Ines', 'Lisbon', '05:30 PM', '+0h')]));
+    await page.getByTestId('docked-hud').getByText('Ines', { exact: true }).waitFor();
+    assert.equal(await page.getByTestId('view-fallback').count(), 0);
+    assert.match(await page.getByTestId('reply-card').innerText(), /\(Quito, -5h\)/);
+    assert.deepEqual(page.errors, []);
+  });
+
   it('turns the portal chip to "Sync Bus Online", keeps it when the socket drops, and reconnects 3 s later', async () => {
     await page.setViewportSize({ width: 1280, height: 720 });
     const first = await open_subscribed('?token=tok-e2e');

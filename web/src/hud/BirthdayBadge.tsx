@@ -15,7 +15,8 @@ export function BirthdayBadge({ badgeLabel, month, day, className = '' }: Birthd
     >
       <Cake className="w-3 h-3 text-pink-400" aria-hidden="true" />
       <span>{badgeLabel}</span>
-      {month !== undefined && day !== undefined && (
+      {/* Zero is a date the record did not give. */}
+      {(month ?? 0) > 0 && (day ?? 0) > 0 && (
         <span className="text-slate-400 text-[10px] ml-1">
           ({month}/{day})
         </span>

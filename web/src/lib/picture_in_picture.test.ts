@@ -37,7 +37,7 @@ describe('collapse_window', () => {
 });
 
 describe('prepare_pip_document', () => {
-  it('copies the style sheets in order, styles the body and sets the title', () => {
+  it('copies the style sheets in order, styles the page in the HUD colours and sets the title', () => {
     document.head.innerHTML = '<link rel="stylesheet" href="/a.css"><style>.x{}</style><link rel="icon" href="/i.svg">';
     const pipDocument = document.implementation.createHTMLDocument('');
     prepare_pip_document({ document: pipDocument } as unknown as Window);
@@ -46,7 +46,9 @@ describe('prepare_pip_document', () => {
       '<style>.x{}</style>',
     ]);
     expect(pipDocument.body.style.margin).toBe('0px');
-    expect(pipDocument.body.style.backgroundColor).toBe('transparent');
+    // The HUD's dark ground, not the engine's white page, shows in its rounded corners.
+    expect(pipDocument.body.style.backgroundColor).toBe('rgb(11, 14, 20)');
+    expect(pipDocument.documentElement.style.backgroundColor).toBe('rgb(11, 14, 20)');
     expect(pipDocument.body.style.color).toBe('rgb(241, 245, 249)');
     expect(pipDocument.body.style.fontFamily).toContain('system-ui');
     expect(pipDocument.title).toBe('Quorvant · Live Companion HUD');

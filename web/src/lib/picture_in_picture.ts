@@ -28,6 +28,9 @@ export function collapse_window(target?: Window): void {
   }
 }
 
+/** The HUD's own dark ground: the window's page shows in the panel's rounded corners and when it is empty. */
+export const PIP_BACKGROUND = '#0B0E14';
+
 export function prepare_pip_document(pipWindow: Window): void {
   const pipDocument = pipWindow.document;
   for (const node of document.querySelectorAll('link[rel="stylesheet"], style')) {
@@ -36,7 +39,8 @@ export function prepare_pip_document(pipWindow: Window): void {
   const body = pipDocument.body.style;
   body.margin = '0';
   body.padding = '0';
-  body.backgroundColor = 'transparent';
+  body.backgroundColor = PIP_BACKGROUND;
+  pipDocument.documentElement.style.backgroundColor = PIP_BACKGROUND;
   body.color = '#F1F5F9';
   body.fontFamily = 'system-ui, -apple-system, BlinkMacSystemFont, "Segoe UI", Roboto, sans-serif';
   pipDocument.title = 'Quorvant · Live Companion HUD';

@@ -4,7 +4,8 @@ import { telemetry_client } from '../telemetry/instance';
 import { PageRoot } from './PageRoot';
 import { reset_session_mirror } from '../lib/session_storage';
 import { FakeWebSocket } from '../test/fake_websocket';
-import { friend_view } from '../test/friends';
+import { AWAKE, friend_view } from '../test/friends';
+import { normalise_blanks } from '../test/text';
 
 // The portal's own behaviour is tested beside it; here only what the root hands it matters.
 vi.mock('../claim/FriendCardPortal', () => ({
@@ -152,6 +153,44 @@ describe('PageRoot', () => {
       bus_frame({ eventType: 'CONTEXT_ACTIVE' });
       expect(screen.queryAllByTestId('hud-friend')).toEqual([]);
     });
+
+    // Each row puts one field of the wrong kind into an otherwise good friend.
+    const ODD = { h: 1 };
+    const ODD_FIELDS: Array<[string, Record<string, unknown>]> = [
+      ['name', { name: ODD }],
+      ['cityName', { cityName: ODD }],
+      ['formattedLocalTime', { formattedLocalTime: ODD }],
+      ['formattedOffset', { formattedOffset: ODD }],
+      ...['label', 'emoji', 'statusSummary'].map((key): [string, Record<string, unknown>] => [
+        `circadianInfo.${key}`,
+        { circadianInfo: { ...AWAKE.circadianInfo, [key]: ODD } },
+      ]),
+      ...['badgeLabel', 'month', 'day'].map((key): [string, Record<string, unknown>] => [
+        `birthday.${key}`,
+        { birthday: { month: 5, day: 2, daysUntilBirthday: 1, isToday: false, badgeLabel: '🎂 in 1d', [key]: ODD } },
+      ]),
+    ];
+    const VIEWS: Array<[string, string, string | undefined]> = [
+      ['the simulation', '', undefined],
+      ['the simulation in detailed view', '', 'Toggle between Compact single-line cards and Detailed view'],
+      ['the stand-alone HUD', '?hud=standalone', undefined],
+    ];
+
+    it.each(VIEWS.flatMap(([view, search, control]) => ODD_FIELDS.map(([field, odd]) => [field, view, search, control, odd] as const)))(
+      'an odd %s costs one cell of %s, not the view',
+      (field, _view, search, control, odd) => {
+        vi.spyOn(console, 'error').mockImplementation(() => {});
+        open_page(search);
+        if (control) fireEvent.click(screen.getByTitle(control));
+        const zev = { ...friend_view({ friendId: 'zev-x', name: 'Zev X', cityName: 'Quito', formattedLocalTime: '11:05 PM' }), ...AWAKE };
+        bus_frame({ eventType: 'CONTEXT_ACTIVE', activeFriends: [{ ...zev, ...odd }, ines] });
+        expect(screen.queryByTestId('view-fallback')).toBeNull();
+        const rows = screen.getAllByTestId('hud-friend').map((row) => normalise_blanks(row.textContent));
+        expect(rows).toContainEqual(expect.stringContaining(field === 'name' ? '· Quito' : 'Zev X'));
+        expect(rows).toContainEqual(expect.stringContaining('Ines· Lisbon'));
+        expect(document.body.textContent).not.toMatch(/object|NaN|undefined/);
+      },
+    );
 
     it('stops the bus when the page root goes away', () => {
       vi.useFakeTimers();

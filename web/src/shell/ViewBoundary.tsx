@@ -3,11 +3,14 @@ import { Component, type ErrorInfo, type ReactNode } from 'react';
 interface ViewBoundaryProps {
   /** Names the view in the console line, so a report says which view fell. */
   view: string;
+  /** A fallen view tries again when this changes: the next event may hold nothing it trips on. */
+  retryOn?: unknown;
   children: ReactNode;
 }
 
 interface ViewBoundaryState {
   failed: boolean;
+  retryOn: unknown;
 }
 
 /**
@@ -15,10 +18,14 @@ interface ViewBoundaryState {
  * and a single bad record from outside would leave the HUD window blank.
  */
 export class ViewBoundary extends Component<ViewBoundaryProps, ViewBoundaryState> {
-  state: ViewBoundaryState = { failed: false };
+  state: ViewBoundaryState = { failed: false, retryOn: this.props.retryOn };
 
-  static getDerivedStateFromError(): ViewBoundaryState {
+  static getDerivedStateFromError(): Partial<ViewBoundaryState> {
     return { failed: true };
+  }
+
+  static getDerivedStateFromProps(props: ViewBoundaryProps, state: ViewBoundaryState): Partial<ViewBoundaryState> | null {
+    return props.retryOn === state.retryOn ? null : { failed: false, retryOn: props.retryOn };
   }
 
   componentDidCatch(error: unknown, info: ErrorInfo): void {

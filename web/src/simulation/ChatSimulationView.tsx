@@ -1,6 +1,6 @@
 import { createPortal } from 'react-dom';
 import { HudPanel, type HudPanelProps } from '../hud/HudPanel';
-import type { ContextEvent } from '../net/context_event';
+import { type ContextEvent, event_friends } from '../net/context_event';
 import { ChannelColumn } from './ChannelColumn';
 import { ControlBar, type PortalTabId } from './ControlBar';
 import { SERVER_RAIL } from './demo_content';
@@ -36,7 +36,7 @@ function ServerRail({ spotlight }: { spotlight: boolean }) {
 export function ChatSimulationView({ currentEvent, brandName = 'Quorvant', onTabChange }: ChatSimulationViewProps) {
   const [state, actions] = useSimulation();
   const tearOff = useTearOff(state);
-  const slots = derive_friend_slots(currentEvent.activeFriends);
+  const slots = derive_friend_slots(event_friends(currentEvent));
   const mode = state.contextMode;
 
   const hud: HudPanelProps = {
@@ -85,7 +85,10 @@ export function ChatSimulationView({ currentEvent, brandName = 'Quorvant', onTab
       </div>
       {!popped && (
         <div
-          className={`fixed bottom-6 right-6 z-50 shadow-2xl resize overflow-hidden min-w-[240px] min-h-[60px] max-h-[650px] h-fit ${state.densityMode === 'compact' ? 'w-[300px]' : 'w-[330px]'}`}
+          // Capped to the window under the control bar so the HUD's header, its only way back,
+          // stays on screen in a small window; the cards scroll inside. Empty (idle), the box lets
+          // clicks through to the message bar beneath it.
+          className={`fixed bottom-6 right-6 z-50 shadow-2xl resize overflow-y-auto overflow-x-hidden custom-scrollbar min-w-[240px] min-h-[60px] max-h-[min(650px,calc(100vh-80px))] h-fit empty:pointer-events-none ${state.densityMode === 'compact' ? 'w-[300px]' : 'w-[330px]'}`}
           data-testid="docked-hud"
         >
           <HudPanel {...hud} isPoppedOut={false} />

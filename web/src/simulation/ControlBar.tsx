@@ -12,7 +12,7 @@ import {
   Users,
   Volume2,
 } from 'lucide-react';
-import type { ReactNode } from 'react';
+import { type ReactNode, type Ref, type RefObject, useRef } from 'react';
 import { GROUP_CALL_TITLE, SERVER_NAME, TEXT_CHANNEL } from './demo_content';
 import type { SimulationState } from './simulation_state';
 import type { SimulationActions } from './use_simulation';
@@ -44,9 +44,18 @@ const HEADER_STYLES = {
   always: PLAIN,
 } as const;
 
-function BarButton({ title, onClick, style, children }: { title: string; onClick: () => void; style: string; children: ReactNode }) {
+interface BarButtonProps {
+  title: string;
+  onClick: () => void;
+  style: string;
+  children: ReactNode;
+  ref?: Ref<HTMLButtonElement>;
+}
+
+function BarButton({ title, onClick, style, children, ref }: BarButtonProps) {
   return (
     <button
+      ref={ref}
       type="button"
       title={title}
       onClick={onClick}
@@ -80,13 +89,35 @@ export interface ControlBarProps {
   onTabChange?: (tab: PortalTabId) => void;
 }
 
+/**
+ * Pins the portals menu under its button wherever the bar has put the button (scrolled along a
+ * narrow bar or wrapped onto its second row), and again when the window is resized.
+ */
+function place_under(button: RefObject<HTMLButtonElement | null>) {
+  return (menu: HTMLDivElement | null) => {
+    if (!menu) return;
+    const place = () => {
+      const anchor = button.current?.getBoundingClientRect();
+      if (!anchor) return;
+      menu.style.top = `${anchor.bottom + 4}px`;
+      menu.style.right = `${Math.max(8, window.innerWidth - anchor.right)}px`;
+    };
+    place();
+    window.addEventListener('resize', place);
+    return () => window.removeEventListener('resize', place);
+  };
+}
+
 export function ControlBar({ state, actions, brandName, popped, onTearOff, onTabChange }: ControlBarProps) {
   const mode = state.contextMode;
   const compact = state.densityMode === 'compact';
   const local = state.sensorySource === 'local_ipc';
+  const portalsButton = useRef<HTMLButtonElement>(null);
   return (
-    <div className="h-12 shrink-0 bg-[#0B0E14] border-b border-white/10 relative z-40" data-testid="control-bar">
-      <div className="h-full flex items-center justify-between gap-3 px-3 overflow-x-auto overflow-y-hidden custom-scrollbar">
+    <div className="min-h-12 shrink-0 bg-[#0B0E14] border-b border-white/10 relative z-40" data-testid="control-bar">
+      {/* A desktop screen wraps the groups onto a second row rather than hide controls off the edge;
+          the small HUD window keeps one row that scrolls, so the imitation keeps its height. */}
+      <div className="min-h-12 flex items-center justify-between gap-3 px-3 overflow-x-auto overflow-y-hidden custom-scrollbar lg:flex-wrap lg:overflow-visible lg:gap-y-1.5 lg:py-1.5">
         <div className="flex items-center space-x-2 shrink-0">
           <span className="font-extrabold text-sm tracking-tight bg-gradient-to-r from-[#5865F2] to-[#38BDF8] bg-clip-text text-transparent">
             {brandName}
@@ -145,7 +176,7 @@ export function ControlBar({ state, actions, brandName, popped, onTearOff, onTab
           </div>
         </div>
 
-        <div className="flex items-center space-x-1.5 shrink-0">
+        <div className="flex items-center space-x-1.5 shrink-0 lg:ml-auto">
           <BarButton
             title="Dim irrelevant Discord chrome to spotlight Dobrelle buttons and touchpoints"
             onClick={() => actions.toggle('spotlight')}
@@ -209,7 +240,7 @@ export function ControlBar({ state, actions, brandName, popped, onTearOff, onTab
             <span className="hidden 2xl:inline">App Drawer</span>
           </BarButton>
           {onTabChange && (
-            <BarButton title="Switch to Web Companion Portals" onClick={() => actions.toggle('portalsOpen')} style={PLAIN}>
+            <BarButton ref={portalsButton} title="Switch to Web Companion Portals" onClick={() => actions.toggle('portalsOpen')} style={PLAIN}>
               <span>🌐 Portals</span>
               <ChevronDown className="w-3.5 h-3.5" aria-hidden="true" />
             </BarButton>
@@ -218,7 +249,12 @@ export function ControlBar({ state, actions, brandName, popped, onTearOff, onTab
       </div>
       {onTabChange && state.portalsOpen && (
         // Fixed, so the bar's horizontal scrolling cannot clip it.
-        <div className="fixed top-12 right-2 z-50 w-60 rounded-xl border border-white/10 bg-[#111318] shadow-2xl p-1" role="menu" data-testid="portals-menu">
+        <div
+          ref={place_under(portalsButton)}
+          className="fixed top-12 right-2 z-50 w-60 rounded-xl border border-white/10 bg-[#111318] shadow-2xl p-1"
+          role="menu"
+          data-testid="portals-menu"
+        >
           {PORTAL_ENTRIES.map((entry) => (
             <button
               key={entry.tab}

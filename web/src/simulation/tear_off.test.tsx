@@ -4,7 +4,6 @@ import { telemetry_client } from '../telemetry/instance';
 import { context_event } from '../test/context_event';
 import { ChatSimulationView } from './ChatSimulationView';
 import { DEMO_FRIEND_MAYA, DEMO_FRIEND_ZEV } from './demo_friends';
-import { PIP_FAILED_TEXT, PIP_ROOT_ID, PIP_UNAVAILABLE_TEXT } from './use_tear_off';
 
 const EVENT = context_event([DEMO_FRIEND_ZEV, DEMO_FRIEND_MAYA]);
 
@@ -41,7 +40,7 @@ class FakePipWindow extends EventTarget {
     this.dispatchEvent(new Event('pagehide'));
   });
   root() {
-    return this.document.getElementById(PIP_ROOT_ID);
+    return this.document.getElementById('dobrelle-pip-root');
   }
   /** jsdom lays nothing out: give the HUD wrapper the height a browser would. */
   set_content_height(height: number) {
@@ -87,7 +86,7 @@ describe('tear-off without Document Picture-in-Picture', { timeout: 30_000 }, ()
   it('shows the banner and stays docked and unflagged; the banner stays until its ✕', async () => {
     open_view();
     await press();
-    expect(screen.getByTestId('tear-off-banner')).toHaveTextContent(PIP_UNAVAILABLE_TEXT);
+    expect(screen.getByTestId('tear-off-banner')).toHaveTextContent('Document PiP is supported in Chrome/Edge 116+. Opening docked in-page Web HUD.');
     expect(control()).toHaveTextContent(TEAR_OFF);
     expect(screen.getByTestId('docked-hud')).toBeInTheDocument();
     click_title('Obfuscate friend cities and names');
@@ -177,7 +176,7 @@ describe('tear-off with Document Picture-in-Picture', { timeout: 30_000 }, () =>
 
   it.each([
     ['an error with a message', new Error('User activation is required'), 'User activation is required'],
-    ['an error without one', {}, PIP_FAILED_TEXT],
+    ['an error without one', {}, 'Failed to open PiP window. Falling back to docked HUD.'],
   ])('on %s shows the banner and stays docked and unflagged', async (_case, error, text) => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     offer_pip(() => Promise.reject(error));

@@ -39,7 +39,7 @@ function create_pip_root(pipDocument: Document): HTMLElement {
   const root = pipDocument.createElement('div');
   root.id = PIP_ROOT_ID;
   Object.assign(root.style, { display: 'block', width: '100vw', height: 'fit-content', minHeight: '0', background: 'transparent' });
-  Object.assign(pipDocument.body.style, { margin: '0', padding: '0', overflow: 'hidden', background: 'transparent' });
+  Object.assign(pipDocument.body.style, { margin: '0', padding: '0', overflow: 'hidden' });
   pipDocument.body.appendChild(root);
   return root;
 }

@@ -18,6 +18,9 @@ describe('scrub_telemetry_text', () => {
   it.each([
     ['plain text', 'plain text'],
     [`user ${ID18} joined`, 'user [REDACTED] joined'],
+    ['id 12345678901234567 end', 'id [REDACTED] end'],
+    ['id 12345678901234567890 end', 'id [REDACTED] end'],
+    ['id 1234567890123456 end', 'id 1234567890123456 end'],
     ['x123456789012345678901y', 'x123456789012345678901y'],
     ['123456789012345678901', '123456789012345678901'],
     ['1'.repeat(64), '[REDACTED]'],

@@ -129,16 +129,31 @@ describe('circadian state', () => {
     expect(circadian_info('UTC', at(hour, minute)).state).toBe(state);
   });
 
-  it('reads the zone clock, not the UTC one', () => {
-    // 17:30 UTC is 02:30 in Tokyo.
-    const info = circadian_info('Asia/Tokyo', at(17, 30));
-    expect(info).toEqual({
+  // One instant, 17:30 UTC, read on three zone clocks: every record is written out whole.
+  it.each([
+    ['Europe/Berlin', '18:30', {
+      state: 'day_awake',
+      label: 'Daytime (Awake)',
+      emoji: '☀️',
+      ringColorHex: '#F59E0B',
+      statusSummary: 'Free to call & chat',
+    }],
+    ['Asia/Kolkata', '23:00', {
+      state: 'evening_winddown',
+      label: 'Evening Wind-Down',
+      emoji: '🌇',
+      ringColorHex: '#F97316',
+      statusSummary: 'Unwinding — voice call optional',
+    }],
+    ['Asia/Tokyo', '02:30', {
       state: 'night_sleeping',
       label: 'Late Night (Sleeping)',
       emoji: '🌙',
       ringColorHex: '#6366F1',
-      statusSummary: 'Likely sleeping \u2014 message gently',
-    });
+      statusSummary: 'Likely sleeping — message gently',
+    }],
+  ])('reads the %s clock (%s), not the UTC one', (zone, _clock, record) => {
+    expect(circadian_info(zone, at(17, 30))).toEqual(record);
   });
 
   it('takes the UTC clock for a refused zone', () => {
