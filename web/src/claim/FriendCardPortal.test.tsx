@@ -379,13 +379,12 @@ describe('FriendCardPortal: dialogs', () => {
     ['About Quorvant', 'About Quorvant', 'Close dialog'],
     ['Privacy', 'Minimal Cloud Ledger & Privacy', 'Close dialog'],
     ['Zero-Cloud Privacy Policy', 'Minimal Cloud Ledger & Privacy', 'Close'],
-  ])('%s opens "%s", which only its %s control closes', (opener, title, closer) => {
+  ])('%s opens "%s", which its %s control closes and a click beside it leaves open', (opener, title, closer) => {
     render(<FriendCardPortal />);
     fireEvent.click(button(opener));
     const dialog = screen.getByRole('dialog');
     expect(dialog).toHaveAccessibleName(title);
     fireEvent.click(dialog.parentElement as HTMLElement);
-    fireEvent.keyDown(dialog, { key: 'Escape' });
     expect(screen.getByRole('dialog')).toBe(dialog);
     fireEvent.click(within(dialog).getByRole('button', { name: closer }));
     expect(screen.queryByRole('dialog')).toBeNull();

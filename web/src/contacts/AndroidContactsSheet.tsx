@@ -4,7 +4,7 @@ import type { SheetView } from './sheet_view';
 
 export function AndroidContactsSheet({ view }: { view: SheetView }) {
   return (
-    <SheetDialog titleId="android-sheet-title" className="flex flex-col items-center justify-end bg-black/80" fontFamily="Roboto, sans-serif">
+    <SheetDialog titleId="android-sheet-title" onClose={view.onClose} className="flex flex-col items-center justify-end bg-black/80" fontFamily="Roboto, sans-serif">
       {view.switcher}
       <div className="w-full max-w-md max-h-[85vh] flex flex-col bg-[#1E1F25] rounded-t-[28px] text-[#E3E2E9] overflow-hidden">
         <div className="flex justify-center pt-3 pb-2">

@@ -6,7 +6,7 @@ const IOS_FONT = '-apple-system, BlinkMacSystemFont, "SF Pro Text", "SF Pro Disp
 
 export function IosContactsSheet({ view }: { view: SheetView }) {
   return (
-    <SheetDialog titleId="ios-sheet-title" className="flex flex-col items-center justify-end bg-black/80" fontFamily={IOS_FONT}>
+    <SheetDialog titleId="ios-sheet-title" onClose={view.onClose} className="flex flex-col items-center justify-end bg-black/80" fontFamily={IOS_FONT}>
       {view.switcher}
       <div className="w-full max-w-md max-h-[85vh] flex flex-col bg-[#1C1C1E] rounded-t-[36px] text-white overflow-hidden">
         <div className="flex justify-center pt-2 pb-1">

@@ -9,6 +9,7 @@ export function MacosContactsSheet({ view }: { view: SheetView }) {
   return (
     <SheetDialog
       titleId="macos-sheet-title"
+      onClose={view.onClose}
       className="flex flex-col bg-gradient-to-br from-[#1E2333] via-[#0F131D] to-[#080A10] text-slate-100"
       fontFamily={MAC_FONT}
     >

@@ -8,9 +8,11 @@ const BUTTONS: readonly [SheetStyle, string][] = [
 ];
 
 export function SheetStyleSwitcher({ active, onSelect }: { active: string; onSelect: (style: SheetStyle) => void }) {
+  // Centred within the screen's margins: on a phone it scrolls sideways instead of clipping both ends,
+  // and stays one row high so it covers no more of the sheet's header than it does on a desktop.
   return (
     <div
-      className="absolute top-4 left-1/2 -translate-x-1/2 z-50 flex items-center gap-1 p-1 rounded-full bg-black/60 backdrop-blur-md border border-white/15 text-xs whitespace-nowrap"
+      className="absolute top-4 inset-x-4 mx-auto w-max max-w-[calc(100%-2rem)] z-50 flex items-center gap-1 p-1 overflow-x-auto [scrollbar-width:none] rounded-full bg-black/60 backdrop-blur-md border border-white/15 text-xs whitespace-nowrap"
       data-testid="sheet-style-switcher"
     >
       {BUTTONS.map(([style, label]) => (

@@ -10,7 +10,7 @@ function import_label(view: SheetView): string {
 
 export function WebContactsSheet({ view }: { view: SheetView }) {
   return (
-    <SheetDialog titleId="contacts-modal-title" className="flex items-center justify-center p-4 bg-black/75 backdrop-blur-sm">
+    <SheetDialog titleId="contacts-modal-title" onClose={view.onClose} className="flex items-center justify-center p-4 bg-black/75 backdrop-blur-sm">
       {view.switcher}
       <div className="glass-panel w-full max-w-xl max-h-[90vh] flex flex-col rounded-2xl text-slate-100 overflow-hidden">
         <div className="flex items-start gap-3 p-5 border-b border-white/10">

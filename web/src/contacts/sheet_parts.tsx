@@ -1,15 +1,37 @@
 import { Search } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { in_body_layer, useModalDialog } from '../lib/modal_dialog';
 import type { ContactCandidate } from './contact_candidates';
 import { type SheetEntry, candidate_name } from './sheet_entries';
 import { type SheetView, month_day } from './sheet_view';
 
-/** The full-screen modal frame every style draws in, labelled by its title. */
-export function SheetDialog({ titleId, className, fontFamily, children }: { titleId: string; className: string; fontFamily?: string; children: ReactNode }) {
-  return (
-    <div role="dialog" aria-modal="true" aria-labelledby={titleId} className={`fixed inset-0 z-[100] ${className}`} style={fontFamily ? { fontFamily } : undefined}>
+/** The full-screen modal frame every style draws in, labelled by its title; Escape does what its Cancel does. */
+export function SheetDialog({
+  titleId,
+  className,
+  fontFamily,
+  onClose,
+  children,
+}: {
+  titleId: string;
+  className: string;
+  fontFamily?: string;
+  onClose: () => void;
+  children: ReactNode;
+}) {
+  const dialogRef = useModalDialog<HTMLDivElement>(onClose);
+  return in_body_layer(
+    <div
+      ref={dialogRef}
+      tabIndex={-1}
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={titleId}
+      className={`fixed inset-0 z-[100] outline-none ${className}`}
+      style={fontFamily ? { fontFamily } : undefined}
+    >
       {children}
-    </div>
+    </div>,
   );
 }
 

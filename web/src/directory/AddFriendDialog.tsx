@@ -1,4 +1,5 @@
-import type { FormEvent, ReactNode } from 'react';
+import { type FormEvent, type ReactNode, useRef } from 'react';
+import { in_body_layer, useModalDialog } from '../lib/modal_dialog';
 
 /** The dialog's city list: the value sent, then the label shown. */
 export const DIRECTORY_CITY_OPTIONS: readonly { value: string; label: string }[] = [
@@ -66,13 +67,17 @@ export function AddFriendDialog({ form, onFormChange, onCancel, onSubmit }: AddF
     event.preventDefault();
     onSubmit();
   };
-  return (
+  const nameRef = useRef<HTMLInputElement>(null);
+  const dialogRef = useModalDialog<HTMLDivElement>(onCancel, nameRef);
+  return in_body_layer(
     <div className="fixed inset-0 bg-black/70 backdrop-blur-sm z-50 flex items-center justify-center p-4">
       <div
+        ref={dialogRef}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-labelledby="add-friend-title"
-        className="glass-panel p-6 rounded-3xl max-w-md w-full border border-white/10 shadow-2xl"
+        className="glass-panel p-6 rounded-3xl max-w-md w-full border border-white/10 shadow-2xl outline-none"
       >
         <h3 id="add-friend-title" className="text-lg font-bold text-white mb-4">
           Add Friend to Roster
@@ -80,6 +85,7 @@ export function AddFriendDialog({ form, onFormChange, onCancel, onSubmit }: AddF
         <form onSubmit={submit} className="space-y-4">
           <Field id="add-friend-name" label="Friend Name">
             <input
+              ref={nameRef}
               id="add-friend-name"
               type="text"
               required
@@ -136,6 +142,6 @@ export function AddFriendDialog({ form, onFormChange, onCancel, onSubmit }: AddF
           </div>
         </form>
       </div>
-    </div>
+    </div>,
   );
 }

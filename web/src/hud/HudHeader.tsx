@@ -20,15 +20,17 @@ export interface HudHeaderProps {
 const ICON_BUTTON = 'p-1 rounded transition-colors';
 
 export function HudHeader(props: HudHeaderProps) {
+  // A hover header is invisible, not only transparent, until the pointer is over the panel, so
+  // Tab cannot land on buttons nobody can see; fading visibility with opacity keeps the fade out.
   const placement =
     props.headerMode === 'hover'
-      ? 'absolute top-0 left-0 right-0 z-20 bg-[#0B0E14]/90 backdrop-blur-md opacity-0 group-hover:opacity-100 rounded-t-2xl'
+      ? 'absolute top-0 left-0 right-0 z-20 bg-[#0B0E14]/90 backdrop-blur-md opacity-0 invisible group-hover:opacity-100 group-hover:visible rounded-t-2xl'
       : 'bg-white/[0.03] opacity-100';
   const chip = source_chip(props.sensorySource);
   const compact = props.densityMode === 'compact';
   return (
     <div
-      className={`flex items-center justify-between px-3 py-1.5 border-b border-white/10 shrink-0 transition-opacity duration-150 ${placement}`}
+      className={`flex items-center justify-between px-3 py-1.5 border-b border-white/10 shrink-0 transition-[opacity,visibility] duration-150 ${placement}`}
       data-testid="hud-header"
     >
       <div className="flex items-center space-x-2 min-w-0">
