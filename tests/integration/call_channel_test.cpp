@@ -150,6 +150,10 @@ std::vector<HostilePage> hostile_pages() {
          "Object.prototype[Symbol.iterator] = function () {"
          " steal(this); return [][Symbol.iterator](); };"},
         {"DescriptorGetter", "Object.prototype.get = function () { return undefined; };"},
+        {"EncodeGivesAnotherName", "encodeURIComponent = () => 'no_such_command';"},
+        {"StringGivesOtherIds", "String = () => '1';"},
+        {"DefinePropertyDoesNothing", "Object.defineProperty = (object) => object;"},
+        {"PromiseCatchThrows", "Promise.prototype.catch = () => { throw new Error('no'); };"},
     };
     for (const char* member : UNSET_MEMBERS)
         pages.push_back({member, std::string("Object.defineProperty(Object.prototype, '") + member +
