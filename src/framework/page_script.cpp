@@ -11,23 +11,85 @@ namespace {
 // A call the host releases without answering leaves its promise pending.
 // The engine injects by host, whatever the port: the script itself keeps the key from every
 // origin but the application's own.
+//
+// The page's own scripts run after this one and may replace any built-in or put getters on any
+// prototype. So every built-in the script calls is taken here, before they run, and every object
+// it hands the engine (request init, headers, property descriptors) has no prototype: nothing of
+// the page's is asked for a member the script left unset, and no page code ever sees the key.
+// The engine crashes reading a body that holds a Blob, so the script sends only a string it made
+// or a copy of bytes whose brand a built-in getter has checked, never the caller's object.
 constexpr std::string_view SCRIPT = R"JS((() => {
   if (location.origin !== __APP_ORIGIN__ || window.__QUORVANT__) return;
   const invokeKey = __INVOKE_KEY__;
   const endpoint = 'quorvant-ipc://localhost/';
-  // Taken before the page's own scripts run: a page that replaces fetch never sees the key, so
-  // only this script can send the channel a call that gets past the key check.
   const send = window.fetch.bind(window);
+  const randomize = crypto.getRandomValues.bind(crypto);
+  const { apply, deleteProperty, getOwnPropertyDescriptor } = Reflect;
+  const { defineProperty, freeze, getPrototypeOf, hasOwn } = Object;
+  const stringify = JSON.stringify;
+  const encode = encodeURIComponent;
+  const NativePromise = Promise;
+  const then = Promise.prototype.then;
+  const NativeUint8Array = Uint8Array;
+  const NativeUint32Array = Uint32Array;
+  const getter = (prototype, name) => getOwnPropertyDescriptor(prototype, name).get;
+  const typedArray = getPrototypeOf(Uint8Array.prototype);
+  const copyInto = typedArray.set;
+  const bufferLength = getter(ArrayBuffer.prototype, 'byteLength');
+  // Each getter throws for anything but its own kind: a brand check no prototype can fake.
+  const viewOf = (prototype) => ({
+    __proto__: null,
+    buffer: getter(prototype, 'buffer'),
+    offset: getter(prototype, 'byteOffset'),
+    length: getter(prototype, 'byteLength'),
+  });
+  const typedArrayView = viewOf(typedArray);
+  const viewKinds = [typedArrayView, viewOf(DataView.prototype)];
+
+  // The bytes `value` holds when it is an ArrayBuffer or a view of one, else null.
+  function bytesOf(value) {
+    for (let i = 0; i < viewKinds.length; i += 1) {
+      const kind = viewKinds[i];
+      let buffer;
+      try {
+        buffer = apply(kind.buffer, value, []);
+      } catch {
+        continue;
+      }
+      const offset = apply(kind.offset, value, []);
+      return new NativeUint8Array(buffer, offset, apply(kind.length, value, []));
+    }
+    try {
+      apply(bufferLength, value, []);
+    } catch {
+      return null;
+    }
+    return new NativeUint8Array(value);
+  }
+
+  function bodyOf(args) {
+    const bytes = bytesOf(args);
+    if (bytes) {
+      const copy = new NativeUint8Array(apply(typedArrayView.length, bytes, []));
+      apply(copyInto, copy, [bytes]);
+      return { __proto__: null, body: copy, type: 'application/octet-stream' };
+    }
+    // Nothing at all (a function, say) goes as no arguments.
+    const text = stringify(args ?? {});
+    const body = typeof text === 'string' ? text : '{}';
+    return { __proto__: null, body, type: 'application/json' };
+  }
 
   function transformCallback(callback, once = false) {
     let id;
     do {
-      id = crypto.getRandomValues(new Uint32Array(1))[0];
-    } while (id === 0 || Object.prototype.hasOwnProperty.call(window, `_${id}`));
+      id = randomize(new NativeUint32Array(1))[0];
+    } while (id === 0 || hasOwn(window, `_${id}`));
     const property = `_${id}`;
-    Object.defineProperty(window, property, {
+    defineProperty(window, property, {
+      __proto__: null,
       value: (result) => {
-        if (once) Reflect.deleteProperty(window, property);
+        if (once) deleteProperty(window, property);
         return callback && callback(result);
       },
       writable: false,
@@ -37,35 +99,41 @@ constexpr std::string_view SCRIPT = R"JS((() => {
   }
 
   function invoke(command, args = {}) {
-    return new Promise((resolve, reject) => {
+    return new NativePromise((resolve, reject) => {
       const callback = transformCallback((result) => {
-        Reflect.deleteProperty(window, `_${error}`);
+        deleteProperty(window, `_${error}`);
         resolve(result);
       }, true);
       const error = transformCallback((failure) => {
-        Reflect.deleteProperty(window, `_${callback}`);
+        deleteProperty(window, `_${callback}`);
         reject(failure);
       }, true);
-      const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-      send(endpoint + encodeURIComponent(command), {
+      const { body, type } = bodyOf(args);
+      const sent = send(endpoint + encode(command), {
+        __proto__: null,
         method: 'POST',
-        body: bytes ? args : JSON.stringify(args ?? {}),
+        body,
         headers: {
-          'Content-Type': bytes ? 'application/octet-stream' : 'application/json',
+          __proto__: null,
+          'Content-Type': type,
           'Quorvant-Invoke-Key': invokeKey,
-          'Quorvant-Callback': String(callback),
-          'Quorvant-Error': String(error),
+          'Quorvant-Callback': `${callback}`,
+          'Quorvant-Error': `${error}`,
         },
-      }).catch((failure) => {
-        Reflect.deleteProperty(window, `_${callback}`);
-        Reflect.deleteProperty(window, `_${error}`);
-        reject(failure);
       });
+      // Without a constructor of its own, `then` would ask the page's Promise prototype for one.
+      defineProperty(sent, 'constructor', { __proto__: null, value: undefined });
+      apply(then, sent, [undefined, (failure) => {
+        deleteProperty(window, `_${callback}`);
+        deleteProperty(window, `_${error}`);
+        reject(failure);
+      }]);
     });
   }
 
-  Object.defineProperty(window, '__QUORVANT__', {
-    value: Object.freeze({ invoke, transformCallback }),
+  defineProperty(window, '__QUORVANT__', {
+    __proto__: null,
+    value: freeze({ invoke, transformCallback }),
     writable: false,
     configurable: false,
   });

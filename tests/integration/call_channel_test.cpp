@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace quorvant::test_support {
 namespace {
@@ -123,6 +125,83 @@ TEST(CallChannel, APageThatReplacesFetchNeverSeesTheKey) {
         return headers;)JS");
     EXPECT_EQ(seen, json::array());
 }
+
+// Page code that runs after the page script and turns the built-ins it can reach against it:
+// each must leave the script sending only what the engine can read, with the key out of sight,
+// and the call answered. `steal(object)` records any key that the object, or its headers, holds.
+struct HostilePage {
+    std::string name;
+    std::string sabotage;
+    std::string args = "undefined";
+};
+
+// The request-init members the page script leaves unset: the page may give each a getter.
+constexpr const char* UNSET_MEMBERS[] = {"signal",      "referrer", "referrerPolicy", "mode",
+                                         "credentials", "cache",    "redirect",       "integrity",
+                                         "keepalive",   "window",   "priority"};
+
+std::vector<HostilePage> hostile_pages() {
+    std::vector<HostilePage> pages = {
+        {"BlobPassedOffAsAnArrayBuffer", "",
+         "Object.setPrototypeOf(new Blob(['{}']), ArrayBuffer.prototype)"},
+        {"StringifyGivesABlob", "JSON.stringify = () => new Blob(['{}']);"},
+        {"IsViewTakesABlob", "ArrayBuffer.isView = (v) => v instanceof Blob;", "new Blob(['x'])"},
+        {"HeadersIterator",
+         "Object.prototype[Symbol.iterator] = function () {"
+         " steal(this); return [][Symbol.iterator](); };"},
+        {"DescriptorGetter", "Object.prototype.get = function () { return undefined; };"},
+        {"EncodeGivesAnotherName", "encodeURIComponent = () => 'no_such_command';"},
+        {"StringGivesOtherIds", "String = () => '1';"},
+        {"DefinePropertyDoesNothing", "Object.defineProperty = (object) => object;"},
+        {"PromiseCatchThrows", "Promise.prototype.catch = () => { throw new Error('no'); };"},
+    };
+    for (const char* member : UNSET_MEMBERS)
+        pages.push_back({member, std::string("Object.defineProperty(Object.prototype, '") + member +
+                                     "', { configurable: true,"
+                                     " get() { steal(this); return undefined; } });"});
+    return pages;
+}
+
+// Each case on a page of its own, which it leaves behind for the application's page.
+class HostilePageCode : public ::testing::TestWithParam<HostilePage> {
+protected:
+    void SetUp() override { open_page(std::string(APP_PAGE) + "?" + GetParam().name); }
+    void TearDown() override { open_page(APP_PAGE); }
+};
+
+// Set up before the page's sabotage, which may rely on `steal`.
+constexpr const char* BEFORE_SABOTAGE = R"JS(
+const stringify = JSON.stringify;
+const seen = [];
+const steal = (object) => {
+  for (const key of [object?.['Quorvant-Invoke-Key'], object?.headers?.['Quorvant-Invoke-Key']])
+    if (key !== undefined) seen.push(key);
+};
+const invoke = window.__QUORVANT__.invoke;
+const unanswered = new Promise((resolve) => setTimeout(() => resolve('no answer'), 5000));
+)JS";
+
+// Calls with `args`, then gives the answer and every key stolen; the harness needs its stringify.
+constexpr const char* CALL_AFTER_SABOTAGE = R"JS(
+let answer;
+try {
+  answer = { ok: await Promise.race([invoke('is_vault_paired', args), unanswered]) };
+} catch (failure) {
+  answer = { err: `${failure}` };
+}
+JSON.stringify = stringify;
+return { answer, seen };
+)JS";
+
+TEST_P(HostilePageCode, NeitherCrashesTheHostNorReadsTheKey) {
+    const HostilePage& page = GetParam();
+    const json outcome = host().eval(BEFORE_SABOTAGE + page.sabotage +
+                                     "\nconst args = " + page.args + ";\n" + CALL_AFTER_SABOTAGE);
+    EXPECT_EQ(outcome, (json{{"answer", ok(false)}, {"seen", json::array()}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CallChannel, HostilePageCode, ::testing::ValuesIn(hostile_pages()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(CallChannel, OnlyTheApplicationsExactOriginGetsThePageScript) {
     open_page("quorvant://localhost:8080/index.html");
