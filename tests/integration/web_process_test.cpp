@@ -21,7 +21,7 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-// WebKit's web processes below this process, wherever a sandbox puts them in the tree.
+// WebKit's live web processes below this process, wherever a sandbox puts them in the tree.
 std::set<pid_t> web_processes() {
     std::multimap<pid_t, pid_t> children;
     std::map<pid_t, std::string> names;
@@ -35,11 +35,13 @@ std::set<pid_t> web_processes() {
         const auto close = line.rfind(')');
         if (close == std::string::npos) continue;
         const pid_t pid = std::stoi(name);
-        names[pid] = line.substr(line.find('(') + 1, close - line.find('(') - 1);
         std::istringstream rest(line.substr(close + 2));
         char state = 0;
         pid_t parent = 0;
         rest >> state >> parent;
+        // A killed process stays listed until its parent has reaped it.
+        if (state == 'Z') continue;
+        names[pid] = line.substr(line.find('(') + 1, close - line.find('(') - 1);
         children.emplace(parent, pid);
     }
     std::set<pid_t> found;
