@@ -1,5 +1,5 @@
-// Start-up: crash reporting first, then the application context on a thread of its own, then
-// the event loop, which owns the process from there on.
+// Start-up: the standard streams first, then crash reporting, then the application context on a
+// thread of its own, then the event loop, which owns the process from there on.
 
 #include "app/commands.hpp"
 #include "app/log.hpp"
@@ -16,6 +16,10 @@
 #include "platform/thread.hpp"
 #include "platform/unicode/unicode.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -29,6 +33,20 @@ using namespace quorvant;
 
 constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
 constexpr const char* BUILT_IN_DSN = QUORVANT_BUILT_IN_DSN;
+
+// A launcher may start the host with a standard stream closed. The next descriptor opened would
+// take its number, the X connection for one, and every log line would go into it.
+void open_closed_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number, which is `fd` unless a lower stream could not be opened.
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null > fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
 
 const std::string& crash_release_name() {
     static const std::string release =
@@ -105,4 +123,7 @@ int run() {
 
 }  // namespace
 
-int main() { return platform::exit_code_of(run); }
+int main() {
+    open_closed_standard_streams();
+    return platform::exit_code_of(run);
+}

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -109,15 +113,18 @@ TEST(Startup, ADsnThatIsNotTextCountsAsAbsent) {
     EXPECT_EQ(run.err.find("invalid value for DSN"), std::string::npos) << run.err;
 }
 
+// The sanitizer's options with a preloaded library allowed before its runtime in the load order.
+std::string asan_options_for_preload() {
+    std::string options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    return options + (options.empty() ? "" : ":") + "verify_asan_link_order=0";
+}
+
 // The host with a random source that fails or throws, and reporting off.
 ChildRun run_host_with_random_source(const std::string& mode) {
-    std::string asan_options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    // The preloaded library comes before the sanitizer's runtime in the load order.
-    asan_options += (asan_options.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
     return run_host({{"DISPLAY", NO_DISPLAY},
                      {"SENTRY_DSN", ""},
                      {"LD_PRELOAD", QUORVANT_FAILING_GETRANDOM},
-                     {"ASAN_OPTIONS", asan_options},
+                     {"ASAN_OPTIONS", asan_options_for_preload()},
                      {"QUORVANT_TEST_GETRANDOM", mode}});
 }
 
@@ -170,6 +177,44 @@ TEST(Startup, UnderADisplayTheHostRunsItsLoopsAndKeepsTheWindowHidden) {
         ++beats;
     EXPECT_EQ(beats, 1u) << out;
     EXPECT_EQ(out.find("Sentry"), std::string::npos);
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(Startup, AClosedStandardStreamLeavesTheWindowAndTheCommandsWorking) {
+    // What the preloaded probe saw its page do: a refused call writes on standard error, and
+    // the host logs on standard output from its start.
+    const std::string expected =
+        "refused sent\n"
+        "show_hud ok mapped\n"
+        "hide_hud ok unmapped\n"
+        "is_vault_paired ok\n"
+        "done\n";
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE("closed: " + std::to_string(fd));
+        const auto report =
+            std::filesystem::temp_directory_path() /
+            ("quorvant-probe-" + std::to_string(::getpid()) + "-" + std::to_string(fd));
+        std::filesystem::remove(report);
+        const ChildRun run =
+            run_child({.argv = {QUORVANT_BINARY},
+                       .environment = {{"SENTRY_DSN", ""},
+                                       {"LD_PRELOAD", QUORVANT_PAGE_PROBE},
+                                       {"ASAN_OPTIONS", asan_options_for_preload()},
+                                       {"QUORVANT_TEST_PROBE", report.string()}},
+                       .closed_fds = {fd},
+                       // A wedged host never gets to the end; a busy machine only gets there later.
+                       .stop_after = 90s,
+                       .stop_once = [&report](const ChildRun&) {
+                           return file_text(report).ends_with("done\n");
+                       }});
+        EXPECT_EQ(file_text(report), expected) << run.err;
+        EXPECT_EQ(run.exit_code(), 128 + SIGTERM) << run.err;
+        std::filesystem::remove(report);
+    }
 }
 
 TEST(Startup, WithDiagnosticsTheBackendNamesTheRecordFieldsItDoesNotActOn) {

@@ -41,6 +41,7 @@ ChildRun run_child(const ChildOptions& options) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    for (int fd : options.closed_fds) posix_spawn_file_actions_addclose(&actions, fd);
     pid_t pid = 0;
     const auto started = Clock::now();
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());

@@ -25,6 +25,8 @@ struct ChildOptions {
     std::vector<std::string> argv;  // argv[0] is the program's path
     // Changes to the test's own environment; an empty value unsets the variable.
     std::map<std::string, std::optional<std::string>> environment;
+    // Standard streams the program starts without.
+    std::vector<int> closed_fds;
     // The program gets SIGTERM when it is still running after this long,
     std::chrono::steady_clock::duration stop_after = std::chrono::seconds(30);
     // or as soon as this holds for its output so far (asked every 50 ms): a busy machine then

@@ -16,6 +16,8 @@ namespace quorvant::framework::gtk {
 namespace {
 
 constexpr const char* LABEL_KEY = "quorvant-label";
+// The host's own log lines carry this; the backend's few lines of its own read the same.
+constexpr std::string_view LOG_PREFIX = "[Quorvant Desktop] ";
 
 template <class T>
 struct GObjectDeleter {
@@ -90,6 +92,18 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
         static_cast<int>(image.height), static_cast<int>(image.width * 4));
     g_bytes_unref(bytes);
     return pixbuf;
+}
+
+std::string_view termination_reason(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+        return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+        return "went past its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+        return "was ended on request";
+    }
+    return "ended";
 }
 
 platform::NativeWindowResult native_handle(GtkWidget* window) {
@@ -287,6 +301,13 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
                              static_cast<GtkBackend*>(self)->page_committed(label_of(source));
                      }),
                      this);
+    g_signal_connect(view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* source, WebKitWebProcessTerminationReason reason,
+                                    gpointer self) {
+                         static_cast<GtkBackend*>(self)->web_process_ended(
+                             label_of(source), termination_reason(reason));
+                     }),
+                     this);
 
     g_object_set_data_full(G_OBJECT(window), LABEL_KEY, g_strdup(record.label.c_str()), g_free);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
@@ -423,6 +444,28 @@ void GtkBackend::serve_ipc_request(WebKitURISchemeRequest* request) {
 
 void GtkBackend::page_committed(const std::string& label) {
     if (Window* window = find(label)) ++window->page;
+}
+
+// Without its web process the view keeps its last frame and answers nothing; loading the page
+// again starts a new one.
+void GtkBackend::web_process_ended(const std::string& label, std::string_view reason) {
+    Window* window = find(label);
+    if (window == nullptr) return;
+    const std::string what = "The web process of window '" + label + "' " + std::string(reason);
+    switch (window->reloads.web_process_died(ReloadPolicy::Clock::now())) {
+    case ReloadPolicy::Verdict::Reload:
+        platform::write_stdout_line(std::string(LOG_PREFIX) + what + "; reloading the page");
+        webkit_web_view_reload(window->webview);
+        break;
+    case ReloadPolicy::Verdict::StopReloading:
+        platform::write_stdout_line(std::string(LOG_PREFIX) + what + "; it ended " +
+                                    std::to_string(ReloadPolicy::DEATHS_TOLERATED + 1) +
+                                    " times within " + std::to_string(ReloadPolicy::SPAN.count()) +
+                                    " s, so the page is no longer reloaded");
+        break;
+    case ReloadPolicy::Verdict::Stopped:
+        break;
+    }
 }
 
 void GtkBackend::forget_window(const std::string& label) {

@@ -3,10 +3,12 @@
 // window record, the application's two URI schemes, and the GLib main loop.
 
 #include "framework/backend.hpp"
+#include "framework/gtk/reload_policy.hpp"
 
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 typedef struct _GtkWidget GtkWidget;
@@ -44,6 +46,7 @@ private:
         bool ignore_cursor_events = false;
         // Counts the documents the webview has committed to; a call's answer is for its own.
         std::uint64_t page = 0;
+        ReloadPolicy reloads;
     };
 
     GtkBackend() = default;
@@ -51,6 +54,7 @@ private:
     void serve_ipc_request(WebKitURISchemeRequest* request);
     void forget_window(const std::string& label);
     void page_committed(const std::string& label);
+    void web_process_ended(const std::string& label, std::string_view reason);
     Window* find(const std::string& label);
 
     BackendHost* host_ = nullptr;
