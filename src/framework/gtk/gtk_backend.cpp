@@ -318,7 +318,8 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     // Realised but not mapped: the native window exists, so its handle can be asked for,
     // while the window stays hidden until something shows it.
     gtk_widget_realize(window);
-    windows_[record.label] = Window{window, webview, false, record.always_on_top, false};
+    windows_[record.label] =
+        Window{window, webview, false, record.always_on_top, false, 0, ReloadPolicy{}};
 
     const std::string url = std::string(APP_ORIGIN) + "/" + record.url;
     webkit_web_view_load_uri(webview, url.c_str());
