@@ -114,10 +114,10 @@ export function ControlBar({ state, actions, brandName, popped, onTearOff, onTab
   const local = state.sensorySource === 'local_ipc';
   const portalsButton = useRef<HTMLButtonElement>(null);
   return (
-    <div className="min-h-12 shrink-0 bg-[#0B0E14] border-b border-white/10 relative z-40" data-testid="control-bar">
+    <div className="min-h-12 flex flex-col shrink-0 bg-[#0B0E14] border-b border-white/10 relative z-40" data-testid="control-bar">
       {/* A desktop screen wraps the groups onto a second row rather than hide controls off the edge;
           the small HUD window keeps one row that scrolls, so the imitation keeps its height. */}
-      <div className="min-h-12 flex items-center justify-between gap-3 px-3 overflow-x-auto overflow-y-hidden custom-scrollbar lg:flex-wrap lg:overflow-visible lg:gap-y-1.5 lg:py-1.5">
+      <div className="flex-1 flex items-center justify-between gap-3 px-3 overflow-x-auto overflow-y-hidden custom-scrollbar lg:flex-wrap lg:overflow-visible lg:gap-y-1.5 lg:py-1.5">
         <div className="flex items-center space-x-2 shrink-0">
           <span className="font-extrabold text-sm tracking-tight bg-gradient-to-r from-[#5865F2] to-[#38BDF8] bg-clip-text text-transparent">
             {brandName}
