@@ -1,5 +1,5 @@
-import { useWindowVirtualizer } from '@tanstack/react-virtual';
-import { useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { type Range, defaultRangeExtractor, useWindowVirtualizer } from '@tanstack/react-virtual';
+import { type FocusEvent, useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { measure_or_estimate } from '../lib/windowed_list';
 import type { FriendView } from '../time/friend_view';
 import { FriendCard } from './FriendCard';
@@ -57,7 +57,28 @@ export function FriendGrid({ friends, onRemove, refusedId }: FriendGridProps) {
     if (measured !== top) setTop(measured);
   });
 
+  // The row holding the keyboard focus stays drawn with its neighbours, so Tab and Shift+Tab always
+  // find the next card, and a focused card scrolled out of sight keeps its focus.
+  const [focusedRow, setFocusedRow] = useState<number | null>(null);
+  const on_focus = (event: FocusEvent<HTMLDivElement>) => {
+    const row = event.target.closest<HTMLElement>('[data-index]')?.dataset.index;
+    setFocusedRow(row === undefined ? null : Number(row));
+  };
+  const on_blur = (event: FocusEvent<HTMLDivElement>) => {
+    if (!event.currentTarget.contains(event.relatedTarget)) setFocusedRow(null);
+  };
+  const range_with_focus = useCallback(
+    (range: Range) => {
+      const drawn = defaultRangeExtractor(range);
+      if (focusedRow === null) return drawn;
+      const near = [focusedRow - 1, focusedRow, focusedRow + 1].filter((row) => row >= 0 && row < range.count);
+      return [...new Set([...drawn, ...near])].sort((a, b) => a - b);
+    },
+    [focusedRow],
+  );
+
   const window_rows = useWindowVirtualizer({
+    rangeExtractor: range_with_focus,
     count: rows.length,
     estimateSize: () => CARD_HEIGHT,
     gap: ROW_GAP,
@@ -68,7 +89,7 @@ export function FriendGrid({ friends, onRemove, refusedId }: FriendGridProps) {
   });
 
   return (
-    <div ref={grid} className="relative" style={{ height: window_rows.getTotalSize() }}>
+    <div ref={grid} className="relative" style={{ height: window_rows.getTotalSize() }} onFocus={on_focus} onBlur={on_blur}>
       {window_rows.getVirtualItems().map((item) => (
         <div
           key={item.key}

@@ -72,6 +72,8 @@ export function RosterImportView({ userId, onImportComplete }: RosterImportViewP
   const [sheetOpen, setSheetOpen] = useState(false);
   const [candidates] = useState(() => build_contact_candidates(DEMO_ADDRESS_BOOK));
   const { entries, errors } = parsed;
+  // A big text's parse is still on its way: what shows belongs to the text before.
+  const stale = parsed.text !== csvText;
 
   async function submit() {
     if (inFlight.current) return;
@@ -129,9 +131,13 @@ export function RosterImportView({ userId, onImportComplete }: RosterImportViewP
             spellCheck={false}
             className="w-full p-3 rounded-xl bg-black/30 border border-white/10 font-mono text-sm text-slate-200 focus:outline-none focus:border-sky-500/50 custom-scrollbar"
           />
-          {errors.length > 0 && <RosterWarnings errors={errors} />}
+          {errors.length > 0 && (
+            <div className={stale ? 'opacity-60' : undefined} aria-busy={stale}>
+              <RosterWarnings errors={errors} />
+            </div>
+          )}
           {entries.length > 0 && (
-            <div className="space-y-2">
+            <div className={`space-y-2 ${stale ? 'opacity-60' : ''}`} aria-busy={stale}>
               <p className="text-sm font-semibold text-slate-300">{`Parsed Friends Preview (${entries.length} valid records):`}</p>
               <RosterPreviewTable entries={entries} />
             </div>
