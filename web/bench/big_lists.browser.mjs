@@ -4,7 +4,7 @@
 // pasted text is painted, the main thread's longest stall, then one key typed after it: time until
 // the frame after the key is painted). Squad Directory: 5,000 friends from the loopback /api (first
 // display, one search keystroke, clearing the search). Stalls are the page's own long-task entries.
-// Prints one table; not part of the test run.
+// Prints one table; not part of the test run. BENCH_ONLY=directory (or "1 MB", "20 MB") runs one case.
 import { join } from 'node:path';
 import { existsSync } from 'node:fs';
 import { open_browser } from '../e2e/support/browser.mjs';
@@ -231,7 +231,7 @@ try {
     ['paste 1 MB', RUNS, (browser) => paste_run(browser, server.origin, MB)],
     ['paste 20 MB', 1, (browser) => paste_run(browser, server.origin, 20 * MB)],
     [`directory ${DIRECTORY_SIZE}`, RUNS, (browser) => directory_run(browser, server.origin)],
-  ]) {
+  ].filter(([label]) => label.includes(process.env.BENCH_ONLY ?? ''))) {
     // A fresh browser per case: a case that never paints must not leave its page behind for the next.
     const browser = await open_browser(server.origin, { viewport: { width: 1280, height: 800 } });
     try {
