@@ -36,8 +36,8 @@ export default tseslint.config(
     languageOptions: { ecmaVersion: 2023, sourceType: 'module', globals: { ...globals.node } },
   },
   {
-    // Browser tests hand callbacks to the page, where they run with the page's globals.
-    files: ['e2e/**/*.mjs'],
+    // Browser tests and benchmarks hand callbacks to the page, where they run with the page's globals.
+    files: ['e2e/**/*.mjs', 'bench/**/*.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 );

@@ -8,6 +8,8 @@ import { DIST_DIR, start_test_server, wait_until } from './support/test_server.m
 
 const PHONE = { width: 430, height: 880 };
 const DESKTOP = { width: 1180, height: 820 };
+const DESKTOP_SHOT = { width: 1280, height: 800 };
+const PHONE_SHOT = { width: 390, height: 844 };
 const IMPORT_PATH = '/api/friends/import-csv';
 
 describe('contacts sheet and roster import in Chromium', () => {
@@ -118,6 +120,53 @@ describe('contacts sheet and roster import in Chromium', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  it('sends one import for two clicks in the same task', async () => {
+    const page = await open_roster();
+    const before = import_requests().length;
+    await page.getByRole('button', { name: 'Import 5 Friends to Directory' }).evaluate((button) => {
+      button.click();
+      button.click();
+    });
+    await page.getByTestId('roster-result').waitFor();
+    await page.waitForTimeout(300);
+    assert.equal(import_requests().length - before, 1);
+    await page.close();
+  });
+
+  for (const viewport of [DESKTOP_SHOT, PHONE_SHOT, { width: 380, height: 220 }]) {
+    it(`previews a pasted 1 MB sheet a window at a time at ${viewport.width}x${viewport.height}, its last line reachable`, async () => {
+      const page = await open_roster();
+      await page.setViewportSize(viewport);
+      const lines = ['Name,City,Birthday'];
+      for (let i = 0; lines.length < 40_000; i++) lines.push(`Friend ${i},${i % 2 ? 'Tokyo' : 'Lima'},${(i % 12) + 1}/${(i % 28) + 1}`);
+      lines.push('Last Friend,Seoul,12/31', 'Broken Line,Seoul');
+      const sheet = lines.join('\n');
+      // As a paste does: the whole text at once (typing it through the keyboard would take minutes).
+      await page.getByLabel('Paste CSV or Edit Below:').evaluate((area, text) => {
+        Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, text);
+        area.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+      }, sheet);
+      await page.getByText(`Parsed Friends Preview (${lines.length - 2} valid records):`).waitFor();
+      await page.getByText('Found 1 formatting warnings:').waitFor();
+      const preview = page.getByTestId('roster-preview');
+      assert.ok((await preview.locator('tbody tr').count()) < 80, 'only the rows near the box\'s window are drawn');
+      await page.getByRole('button', { name: `Import ${lines.length - 2} Friends to Directory` }).waitFor();
+      await page.evaluate(() => document.fonts.ready);
+      await page.getByText('Parsed Friends Preview').scrollIntoViewIfNeeded();
+      await page.screenshot({ path: join(RESULTS_DIR, `roster-preview-${viewport.width}x${viewport.height}.png`) });
+
+      await page.getByRole('region', { name: 'Parsed friends preview' }).focus();
+      await page.keyboard.press('End');
+      await preview.getByRole('row', { name: /Last Friend Seoul Asia\/Seoul 12\/31/ }).waitFor();
+      const header = await preview.locator('thead').boundingBox();
+      const box = await page.getByRole('region', { name: 'Parsed friends preview' }).boundingBox();
+      assert.ok(Math.abs(header.y - box.y) < 2, 'the header stays at the top of the scrolled box');
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
 
   it('shows a refused import as a failure', async () => {
     server.force_status('POST', IMPORT_PATH, 500, { error: 'Roster store unavailable' });

@@ -169,6 +169,93 @@ describe('squad directory in Chromium', () => {
     await page.close();
   });
 
+  /** The page is never wider than the window, and every card's remove button lies inside it. */
+  async function layout_overflow(page) {
+    return page.evaluate(() => ({
+      pageWidth: document.documentElement.scrollWidth,
+      windowWidth: window.innerWidth,
+      buttonsOutside: [...document.querySelectorAll('[title="Remove friend"]')].filter((button) => {
+        const box = button.getBoundingClientRect();
+        return box.left < 0 || box.right > window.innerWidth;
+      }).length,
+    }));
+  }
+
+  for (const viewport of [
+    { width: 1280, height: 800 },
+    { width: 390, height: 844 },
+    { width: 380, height: 220 },
+  ]) {
+    it(`keeps a 500-character name inside its card at ${viewport.width}x${viewport.height}`, async () => {
+      const long = { ...LENA, friendId: 'long', name: 'W'.repeat(500), cityName: 'C'.repeat(300) };
+      server.set_friends([long, KENJI]);
+      const page = await open_portal();
+      await page.setViewportSize(viewport);
+      await open_directory(page);
+      await wait_until(async () => (await cards(page).count()) === 2);
+      await page.evaluate(() => document.fonts.ready);
+      await cards(page).first().getByTitle('Remove friend').scrollIntoViewIfNeeded();
+      await page.screenshot({ path: join(RESULTS_DIR, `directory-long-name-${viewport.width}x${viewport.height}.png`) });
+      const layout = await layout_overflow(page);
+      assert.deepEqual(layout, { pageWidth: viewport.width, windowWidth: viewport.width, buttonsOutside: 0 });
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  it('draws 5,000 friends a window at a time, in the columns of each width, all reachable by scrolling and Tab', async () => {
+    const many = Array.from({ length: 5000 }, (_, i) => ({ ...KENJI, friendId: `pal-${i}`, name: `Pal ${String(i).padStart(4, '0')}` }));
+    server.set_friends(many);
+    const page = await open_portal();
+    await open_directory(page);
+    await page.getByRole('button', { name: 'All (5000)' }).waitFor();
+    for (const [width, columns] of [
+      [1280, 3],
+      [900, 2],
+      [390, 1],
+    ]) {
+      await page.setViewportSize({ width, height: 800 });
+      await wait_until(async () => {
+        const tops = await cards(page).evaluateAll((all) => all.slice(0, 4).map((card) => Math.round(card.getBoundingClientRect().top)));
+        return tops.filter((top) => top === tops[0]).length === columns;
+      });
+      assert.ok((await cards(page).count()) < 60, `at ${width} px only the cards near the window are drawn`);
+    }
+
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.keyboard.press('End');
+    await cards(page).filter({ hasText: 'Pal 4999' }).waitFor();
+    await page.keyboard.press('Home');
+    await cards(page).filter({ hasText: 'Pal 0000' }).waitFor();
+
+    // Tab walks on past the cards drawn at first: the rows after the focused one are drawn as it moves.
+    await cards(page).first().getByTitle('Remove friend').focus();
+    for (let i = 0; i < 40; i++) await page.keyboard.press('Tab');
+    const focused = await page.evaluate(() => document.activeElement.closest('[data-testid="friend-card"]')?.textContent ?? '');
+    assert.match(focused, /Pal 0040/);
+    assert.ok((await cards(page).count()) < 60);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  it('sends one friend for a double click on the dialog\'s Add Friend while the server takes its time', async () => {
+    server.set_friends([]);
+    const page = await open_portal();
+    await page.route('**/api/friends', async (route) => {
+      if (route.request().method() === 'POST') await new Promise((resolve) => setTimeout(resolve, 1500));
+      await route.continue();
+    });
+    await open_directory(page);
+    const before = server.requests.filter((r) => r.method === 'POST' && r.path === '/api/friends').length;
+    await page.getByRole('button', { name: 'Add Friend' }).click();
+    await page.getByLabel('Friend Name').fill('Zev');
+    await page.getByRole('dialog').getByRole('button', { name: 'Add Friend' }).dblclick();
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    await page.waitForTimeout(300);
+    assert.equal(server.requests.filter((r) => r.method === 'POST' && r.path === '/api/friends').length - before, 1);
+    await page.close();
+  });
+
   it('shows the fallback roster when the list answers 500', async () => {
     server.force_status('GET', '/api/friends', 500);
     const page = await open_portal();

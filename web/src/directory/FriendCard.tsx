@@ -6,17 +6,20 @@ import type { FriendView } from '../time/friend_view';
 export interface FriendCardProps {
   friend: FriendView;
   onRemove: (friendId: string) => void;
+  /** The server refused to remove this friend: the card stays and says why. */
+  removeRefused?: boolean;
 }
 
-export function FriendCard({ friend, onRemove }: FriendCardProps) {
+export function FriendCard({ friend, onRemove, removeRefused = false }: FriendCardProps) {
   const { circadianInfo, birthday } = friend;
   return (
     <div
       className="glass-panel p-5 rounded-2xl hover:border-white/20 transition-all flex flex-col justify-between group"
       data-testid="friend-card"
     >
-      <div className="flex items-start justify-between">
-        <div className="flex items-center space-x-3">
+      {/* However long a name, it stays inside the card and the remove button beside it. */}
+      <div className="flex items-start justify-between gap-2">
+        <div className="flex items-center space-x-3 min-w-0">
           <FriendAvatar
             src={friend.avatarUrl}
             name={friend.name}
@@ -24,11 +27,15 @@ export function FriendCard({ friend, onRemove }: FriendCardProps) {
             emoji={circadianInfo.emoji}
             size="md"
           />
-          <div>
-            <div className="font-bold text-white text-sm">{friend.name}</div>
+          <div className="min-w-0">
+            <div className="font-bold text-white text-sm truncate" title={friend.name}>
+              {friend.name}
+            </div>
             <div className="flex items-center space-x-1 text-slate-400 text-xs">
-              <MapPin className="w-3 h-3" aria-hidden="true" />
-              <span>{friend.cityName}</span>
+              <MapPin className="w-3 h-3 shrink-0" aria-hidden="true" />
+              <span className="truncate" title={friend.cityName}>
+                {friend.cityName}
+              </span>
             </div>
           </div>
         </div>
@@ -36,11 +43,16 @@ export function FriendCard({ friend, onRemove }: FriendCardProps) {
           type="button"
           title="Remove friend"
           onClick={() => onRemove(friend.friendId)}
-          className="text-slate-500 hover:text-rose-400 p-1 transition-colors"
+          className="text-slate-500 hover:text-rose-400 p-1 transition-colors shrink-0"
         >
           <Trash className="w-4 h-4" aria-hidden="true" />
         </button>
       </div>
+      {removeRefused && (
+        <p role="alert" className="mt-2 text-[11px] text-rose-300">
+          The server kept this friend. Try again later.
+        </p>
+      )}
 
       <div className="bg-black/40 p-3 rounded-xl border border-white/5 my-3 flex items-center justify-between">
         <div>

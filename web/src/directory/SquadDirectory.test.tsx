@@ -111,6 +111,14 @@ describe('SquadDirectory roster', () => {
     await open_directory();
     expect(card_of('Noor')).toHaveTextContent(/0\/0-1d left$/);
   });
+  it('draws the cards of the first window only, counting all friends', async () => {
+    const many = Array.from({ length: 5000 }, (_, i) => friend_view({ friendId: `pal-${i}`, name: `Pal ${i}` }));
+    vi.mocked(fetch_friends).mockResolvedValue(many);
+    await open_directory();
+    expect(screen.getByText('All (5000)')).toBeInTheDocument();
+    expect(card_names().slice(0, 2)).toEqual(['Pal 0', 'Pal 1']);
+    expect(card_names().length).toBeLessThan(30);
+  });
 });
 
 describe('SquadDirectory removal', () => {
@@ -127,6 +135,26 @@ describe('SquadDirectory removal', () => {
     await act(async () => {});
     expect(card_names()).toEqual(remaining);
     expect(warn).toHaveBeenCalledTimes(remaining.length === 3 ? 1 : 0);
+  });
+
+  const refusal = () => screen.queryByRole('alert');
+
+  it.each([
+    ['typing a search', () => fireEvent.change(screen.getByPlaceholderText('Search by name or city...'), { target: { value: 'a' } })],
+    ['choosing a filter', () => fireEvent.click(screen.getByText('Sleeping 🌙'))],
+    ['opening the dialog', () => fireEvent.click(screen.getByText('Add Friend'))],
+    ['removing again', () => fireEvent.click(within(card_of('Mei')).getByTitle('Remove friend'))],
+  ])('says on the card that the server kept the friend, until %s', async (_, next_step) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    vi.mocked(delete_friend).mockResolvedValue(false);
+    await open_directory();
+    fireEvent.click(within(card_of('Aiko')).getByTitle('Remove friend'));
+    await act(async () => {});
+    expect(refusal()).toHaveTextContent('The server kept this friend. Try again later.');
+    expect(card_of('Aiko')).toContainElement(refusal());
+    vi.mocked(delete_friend).mockImplementation(() => new Promise(() => {}));
+    next_step();
+    expect(refusal()).toBeNull();
   });
 });
 
@@ -157,6 +185,18 @@ describe('SquadDirectory add dialog', () => {
     expect(card_names()).toEqual(['Aiko', 'Oliver', 'Mei']);
     const reopened = open_dialog();
     expect(within(reopened).getByLabelText('Friend Name')).toHaveValue('');
+  });
+
+  it('sends one friend for a second press while the first is on its way', async () => {
+    vi.mocked(create_friend).mockImplementation(() => new Promise(() => {}));
+    await open_directory();
+    const dialog = open_dialog();
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+    const add = within(dialog).getByText('Add Friend', { selector: 'button' });
+    fireEvent.click(add);
+    fireEvent.click(add);
+    await act(async () => {});
+    expect(create_friend).toHaveBeenCalledTimes(1);
   });
 
   it('keeps the dialog and its values when adding fails', async () => {

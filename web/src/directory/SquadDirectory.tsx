@@ -1,9 +1,9 @@
 import { Plus, Search, Users } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { create_friend, delete_friend } from '../net/rest_client';
 import type { FriendView } from '../time/friend_view';
 import { AddFriendDialog, type FriendForm, INITIAL_FRIEND_FORM } from './AddFriendDialog';
-import { FriendCard } from './FriendCard';
+import { FriendGrid } from './FriendGrid';
 import { MilestoneBanner } from './MilestoneBanner';
 import { type RosterFilter, load_roster, visible_friends } from './roster';
 import { open_usage_milestone, record_milestone_dismissal } from './usage_session';
@@ -32,6 +32,10 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   const [form, setForm] = useState<FriendForm>(INITIAL_FRIEND_FORM);
   // Counted once per opening of the tab, before the first paint, so the banner never pops in late.
   const [milestone, setMilestone] = useState(() => open_usage_milestone());
+  // The friend whose removal the server refused; the user's next step puts the notice away.
+  const [refusedId, setRefusedId] = useState<string | null>(null);
+  // A second press in the same task still sees the render in which nothing was being added.
+  const adding = useRef(false);
 
   const reload = useCallback(() => load_roster(userId).then(setFriends), [userId]);
 
@@ -54,6 +58,8 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   const add_friend = async () => {
     // The number fields are required; this only guards a submission that skipped the form's checks.
     if (!form.name || !Number.isInteger(form.birthMonth) || !Number.isInteger(form.birthDay)) return;
+    if (adding.current) return;
+    adding.current = true;
     try {
       await create_friend({
         ownerUserId: userId,
@@ -65,6 +71,8 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
     } catch (error) {
       console.error('Squad directory: adding a friend failed', error);
       return;
+    } finally {
+      adding.current = false;
     }
     setDialogOpen(false);
     setForm(INITIAL_FRIEND_FORM);
@@ -72,6 +80,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   };
 
   const remove_friend = async (friendId: string) => {
+    setRefusedId(null);
     let removed: boolean;
     try {
       removed = await delete_friend(friendId, userId);
@@ -82,6 +91,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
     if (!removed) {
       // Dropping the card anyway would look done, and the friend would be back on the next load.
       console.warn(`Squad directory: the server refused to remove ${friendId}; the card stays`);
+      setRefusedId(friendId);
       return;
     }
     setFriends((list) => list.filter((friend) => friend.friendId !== friendId));
@@ -106,7 +116,10 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         </div>
         <button
           type="button"
-          onClick={() => setDialogOpen(true)}
+          onClick={() => {
+            setRefusedId(null);
+            setDialogOpen(true);
+          }}
           className="inline-flex items-center space-x-2 px-4 py-2.5 rounded-xl bg-gradient-to-r from-[#5865F2] to-[#38BDF8] hover:opacity-95 text-white text-xs font-bold shadow-lg shadow-sky-500/25 border border-white/15 transition-all"
         >
           <Plus className="w-4 h-4" aria-hidden="true" />
@@ -122,7 +135,10 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
           <input
             type="text"
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
+            onChange={(event) => {
+              setRefusedId(null);
+              setSearch(event.target.value);
+            }}
             placeholder="Search by name or city..."
             className="w-full pl-10 pr-4 py-2 rounded-xl bg-black/40 border border-white/10 text-white placeholder-slate-500 text-xs focus:outline-none focus:border-sky-500"
           />
@@ -133,7 +149,10 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
               key={id}
               type="button"
               aria-pressed={filter === id}
-              onClick={() => setFilter(id)}
+              onClick={() => {
+                setRefusedId(null);
+                setFilter(id);
+              }}
               className={`${FILTER_BASE} ${filter === id ? FILTER_CHOSEN[id] : FILTER_IDLE}`}
             >
               {label}
@@ -142,11 +161,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         </div>
       </div>
 
-      <div className="grid grid-cols-1 md:grid-cols-2 lg:grid-cols-3 gap-4">
-        {shown.map((friend) => (
-          <FriendCard key={friend.friendId} friend={friend} onRemove={remove_friend} />
-        ))}
-      </div>
+      <FriendGrid friends={shown} onRemove={remove_friend} refusedId={refusedId} />
 
       {dialogOpen && (
         <AddFriendDialog

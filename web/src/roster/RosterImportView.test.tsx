@@ -125,6 +125,51 @@ describe('RosterImportView', () => {
     expect(send).toHaveBeenCalledTimes(2);
   });
 
+  it('sends one import for two clicks in the same task', async () => {
+    send.mockImplementation(() => new Promise(() => {}));
+    render(<RosterImportView userId="u" />);
+    await act(async () => {
+      submit_button().click();
+      submit_button().click();
+    });
+    expect(send).toHaveBeenCalledTimes(1);
+  });
+
+  /** `count` valid lines, then as many without a birthday. */
+  function big_sheet(count: number): string {
+    const lines = ['Name,City,Birthday'];
+    for (let i = 0; i < count; i++) lines.push(`Friend ${i},Tokyo,${(i % 12) + 1}/1`);
+    for (let i = 0; i < count; i++) lines.push(`Nobody ${i},Tokyo`);
+    return lines.join('\n');
+  }
+
+  it('draws a window of a long preview and of its warnings, counting them all', () => {
+    render(<RosterImportView userId="u" />);
+    type_csv(big_sheet(1500));
+    expect(screen.getByText('Parsed Friends Preview (1500 valid records):')).toBeInTheDocument();
+    expect(screen.getByText('Found 1500 formatting warnings:')).toBeInTheDocument();
+    const rows = within(screen.getByTestId('roster-preview')).getAllByRole('row');
+    expect(rows.length).toBeGreaterThan(5);
+    expect(rows.length).toBeLessThan(50);
+    expect(rows[1]).toHaveTextContent('Friend 0Tokyo');
+    const warnings = within(screen.getByTestId('roster-warnings')).getAllByRole('listitem');
+    expect(warnings.length).toBeLessThan(50);
+    expect(warnings[0]).toHaveTextContent('• Line 1502: expected at least 3 columns (Name, City, Birthday), found 2');
+  });
+
+  it('parses a big sheet after the keystroke, and an import pressed meanwhile counts the sheet sent', async () => {
+    send.mockResolvedValue({});
+    render(<RosterImportView userId="u" />);
+    const sheet = big_sheet(3000);
+    type_csv(sheet);
+    expect(screen.getByText('Parsed Friends Preview (5 valid records):')).toBeInTheDocument();
+    await submit();
+    expect(send).toHaveBeenCalledWith('u', sheet);
+    expect(result_box()).toHaveTextContent('Successfully imported 3000 friends!');
+    await screen.findByText('Parsed Friends Preview (3000 valid records):');
+    expect(submit_button()).toHaveTextContent('Import 3000 Friends to Directory');
+  });
+
   it('opens the contacts sheet and reports its import without a request', () => {
     render(<RosterImportView userId="u" />);
     fireEvent.click(screen.getByRole('button', { name: 'Launch Contacts Modal' }));

@@ -1,12 +1,13 @@
 import { ArrowRight, CircleAlert, CircleCheck, FileSpreadsheet, ShieldCheck, Smartphone } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useRef, useState } from 'react';
 import { build_contact_candidates, type ContactCandidate } from '../contacts/contact_candidates';
 import { ContactsImportSheet } from '../contacts/ContactsImportSheet';
 import { DEMO_ADDRESS_BOOK, DEMO_ROSTER_EXISTING_FRIENDS } from '../contacts/demo_address_book';
 import { import_roster_csv } from '../net/rest_client';
 import { type ImportResult, contacts_imported, import_failed, import_succeeded } from './import_outcome';
-import { parse_roster_csv } from './parse_roster_csv';
 import { ROSTER_SAMPLE_CSV } from './roster_sample';
+import { RosterPreviewTable, RosterWarnings } from './RosterPreview';
+import { parse_now, useRosterText } from './use_roster_text';
 
 export interface RosterImportViewProps {
   userId: string;
@@ -63,17 +64,24 @@ function ContactsCard({ onLaunch }: { onLaunch: () => void }) {
 
 /** Paste a roster, see how each line reads, send it; the server parses the text again itself. */
 export function RosterImportView({ userId, onImportComplete }: RosterImportViewProps) {
-  const [csvText, setCsvText] = useState(ROSTER_SAMPLE_CSV);
+  const { text: csvText, parsed, change: setCsvText } = useRosterText(ROSTER_SAMPLE_CSV);
   const [importing, setImporting] = useState(false);
+  // A second click in the same task still sees the first one's render, where importing is false.
+  const inFlight = useRef(false);
   const [result, setResult] = useState<ImportResult | null>(null);
   const [sheetOpen, setSheetOpen] = useState(false);
   const [candidates] = useState(() => build_contact_candidates(DEMO_ADDRESS_BOOK));
-  const { entries, errors } = useMemo(() => parse_roster_csv(csvText), [csvText]);
+  const { entries, errors } = parsed;
+  // A big text's parse is still on its way: what shows belongs to the text before.
+  const stale = parsed.text !== csvText;
 
   async function submit() {
-    if (entries.length === 0 || importing) return;
-    // The request and its messages belong to the text of this moment, whatever is typed meanwhile.
-    const parsedCount = entries.length;
+    if (inFlight.current) return;
+    // The request and its messages belong to the text of this moment, whatever is typed meanwhile,
+    // even while the parse of a big text is still on its way.
+    const parsedCount = (parsed.text === csvText ? parsed : parse_now(csvText)).entries.length;
+    if (parsedCount === 0) return;
+    inFlight.current = true;
     setImporting(true);
     setResult(null);
     try {
@@ -83,6 +91,7 @@ export function RosterImportView({ userId, onImportComplete }: RosterImportViewP
     } catch (error) {
       setResult(import_failed(error));
     } finally {
+      inFlight.current = false;
       setImporting(false);
     }
   }
@@ -123,43 +132,14 @@ export function RosterImportView({ userId, onImportComplete }: RosterImportViewP
             className="w-full p-3 rounded-xl bg-black/30 border border-white/10 font-mono text-sm text-slate-200 focus:outline-none focus:border-sky-500/50 custom-scrollbar"
           />
           {errors.length > 0 && (
-            <div className="p-3 rounded-xl bg-amber-500/10 border border-amber-500/30 text-sm text-amber-300" data-testid="roster-warnings">
-              <p className="flex items-center gap-2 font-semibold">
-                <CircleAlert className="w-4 h-4 shrink-0" aria-hidden />
-                {`Found ${errors.length} formatting warnings:`}
-              </p>
-              <ul className="mt-1 space-y-0.5 text-xs text-amber-200/90">
-                {errors.map((error, index) => (
-                  <li key={index}>{`• ${error}`}</li>
-                ))}
-              </ul>
+            <div className={stale ? 'opacity-60' : undefined} aria-busy={stale}>
+              <RosterWarnings errors={errors} />
             </div>
           )}
           {entries.length > 0 && (
-            <div className="space-y-2">
+            <div className={`space-y-2 ${stale ? 'opacity-60' : ''}`} aria-busy={stale}>
               <p className="text-sm font-semibold text-slate-300">{`Parsed Friends Preview (${entries.length} valid records):`}</p>
-              <div className="overflow-x-auto rounded-xl border border-white/10">
-                <table className="w-full text-sm text-left" data-testid="roster-preview">
-                  <thead className="bg-white/5 text-xs text-slate-400">
-                    <tr>
-                      <th className="px-3 py-2 font-semibold">Name</th>
-                      <th className="px-3 py-2 font-semibold">City</th>
-                      <th className="px-3 py-2 font-semibold">Resolved Timezone</th>
-                      <th className="px-3 py-2 font-semibold">Birthday</th>
-                    </tr>
-                  </thead>
-                  <tbody className="divide-y divide-white/5">
-                    {entries.map((entry, index) => (
-                      <tr key={index}>
-                        <td className="px-3 py-2 font-bold text-white">{entry.name}</td>
-                        <td className="px-3 py-2 text-slate-300">{entry.cityName}</td>
-                        <td className="px-3 py-2 font-mono text-xs text-sky-400">{entry.ianaTimezone}</td>
-                        <td className="px-3 py-2 tabular-nums text-slate-300">{`${entry.birthMonth}/${entry.birthDay}`}</td>
-                      </tr>
-                    ))}
-                  </tbody>
-                </table>
-              </div>
+              <RosterPreviewTable entries={entries} />
             </div>
           )}
           {result && <ResultBox result={result} />}

@@ -1,0 +1,108 @@
+import { type Range, defaultRangeExtractor, useWindowVirtualizer } from '@tanstack/react-virtual';
+import { type FocusEvent, useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { measure_or_estimate } from '../lib/windowed_list';
+import type { FriendView } from '../time/friend_view';
+import { FriendCard } from './FriendCard';
+
+// The grid's columns: one, two from 768 px wide, three from 1024 px (the md and lg breakpoints).
+const GRID = 'grid grid-cols-1 md:grid-cols-2 lg:grid-cols-3 gap-4';
+const WIDER_THAN: readonly [string, number][] = [
+  ['(min-width: 1024px)', 3],
+  ['(min-width: 768px)', 2],
+];
+const ROW_GAP = 16;
+const CARD_HEIGHT = 190;
+const OVERSCAN_ROWS = 2;
+
+function column_count(): number {
+  if (typeof window.matchMedia !== 'function') return 1;
+  return WIDER_THAN.find(([query]) => window.matchMedia(query).matches)?.[1] ?? 1;
+}
+
+function on_width_change(changed: () => void): () => void {
+  if (typeof window.matchMedia !== 'function') return () => {};
+  const lists = WIDER_THAN.map(([query]) => window.matchMedia(query));
+  for (const list of lists) list.addEventListener('change', changed);
+  return () => lists.forEach((list) => list.removeEventListener('change', changed));
+}
+
+export interface FriendGridProps {
+  friends: readonly FriendView[];
+  onRemove: (friendId: string) => void;
+  /** The friend whose removal the server refused, whose card says so. */
+  refusedId: string | null;
+}
+
+/**
+ * The cards, drawn only for the rows in and near the window: thousands of friends
+ * would otherwise take seconds to draw, and again on every search keystroke.
+ */
+export function FriendGrid({ friends, onRemove, refusedId }: FriendGridProps) {
+  const columns = useSyncExternalStore(on_width_change, column_count);
+  const rows = useMemo(() => {
+    const grouped: FriendView[][] = [];
+    for (let i = 0; i < friends.length; i += columns) grouped.push(friends.slice(i, i + columns));
+    return grouped;
+  }, [friends, columns]);
+
+  const grid = useRef<HTMLDivElement>(null);
+  const [top, setTop] = useState(0);
+  // The rows are placed from the page's top, and what stands above the grid (a banner, a header
+  // that wraps) can change with any render: measured after each, stored only when it moved.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  useLayoutEffect(() => {
+    const element = grid.current;
+    if (!element) return;
+    const measured = element.getBoundingClientRect().top + window.scrollY;
+    if (measured !== top) setTop(measured);
+  });
+
+  // The row holding the keyboard focus stays drawn with its neighbours, so Tab and Shift+Tab always
+  // find the next card, and a focused card scrolled out of sight keeps its focus.
+  const [focusedRow, setFocusedRow] = useState<number | null>(null);
+  const on_focus = (event: FocusEvent<HTMLDivElement>) => {
+    const row = event.target.closest<HTMLElement>('[data-index]')?.dataset.index;
+    setFocusedRow(row === undefined ? null : Number(row));
+  };
+  const on_blur = (event: FocusEvent<HTMLDivElement>) => {
+    if (!event.currentTarget.contains(event.relatedTarget)) setFocusedRow(null);
+  };
+  const range_with_focus = useCallback(
+    (range: Range) => {
+      const drawn = defaultRangeExtractor(range);
+      if (focusedRow === null) return drawn;
+      const near = [focusedRow - 1, focusedRow, focusedRow + 1].filter((row) => row >= 0 && row < range.count);
+      return [...new Set([...drawn, ...near])].sort((a, b) => a - b);
+    },
+    [focusedRow],
+  );
+
+  const window_rows = useWindowVirtualizer({
+    rangeExtractor: range_with_focus,
+    count: rows.length,
+    estimateSize: () => CARD_HEIGHT,
+    gap: ROW_GAP,
+    overscan: OVERSCAN_ROWS,
+    scrollMargin: top,
+    getItemKey: (index) => rows[index][0].friendId,
+    measureElement: measure_or_estimate,
+  });
+
+  return (
+    <div ref={grid} className="relative" style={{ height: window_rows.getTotalSize() }} onFocus={on_focus} onBlur={on_blur}>
+      {window_rows.getVirtualItems().map((item) => (
+        <div
+          key={item.key}
+          data-index={item.index}
+          ref={window_rows.measureElement}
+          className={`${GRID} absolute inset-x-0 top-0`}
+          style={{ transform: `translateY(${item.start - top}px)` }}
+        >
+          {rows[item.index].map((friend) => (
+            <FriendCard key={friend.friendId} friend={friend} onRemove={onRemove} removeRefused={friend.friendId === refusedId} />
+          ))}
+        </div>
+      ))}
+    </div>
+  );
+}
