@@ -2,7 +2,6 @@
 // thread of its own, then the event loop, which owns the process from there on.
 
 #include "app/commands.hpp"
-#include "app/log.hpp"
 #include "app/scrub.hpp"
 #include "app/setup.hpp"
 #include "context/asset_bundle.hpp"
@@ -65,7 +64,7 @@ std::string dsn_text() {
 std::optional<crash::Guard> start_crash_reporting() {
     std::string dsn = dsn_text();
     if (platform::unicode::trim_white_space(dsn).empty()) return std::nullopt;
-    app::log_line("Initializing Sentry crash reporting with Zero-PII sanitization...");
+    platform::log_line("Initializing Sentry crash reporting with Zero-PII sanitization...");
     crash::Options options;
     options.release = crash_release_name();
     options.before_send = [](crash::Event event) -> std::optional<crash::Event> {
@@ -95,7 +94,7 @@ framework::ApplicationContext build_context_on_thread(context::AssetBundle bundl
     if (!thread) platform::fatal("unable to create thread with 8MiB stack: " + thread.error());
     thread->join();
     if (!built) {
-        platform::write_stderr_line(std::string(app::LOG_PREFIX) +
+        platform::write_stderr_line(std::string(platform::LOG_PREFIX) +
                                     "the generated application context failed during its creation");
         std::fflush(nullptr);
         std::_Exit(101);

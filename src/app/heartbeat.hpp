@@ -2,9 +2,9 @@
 // The two background heartbeat loops and the idle measurement they share with the status query.
 
 #include "app/hud_label.hpp"
-#include "app/log.hpp"
 #include "framework/handles.hpp"
 #include "framework/runtime.hpp"
+#include "platform/log.hpp"
 
 #include <asio/awaitable.hpp>
 #include <asio/this_coro.hpp>
@@ -60,7 +60,7 @@ std::string presence_heartbeat_text(const IdleMeasurement& measurement);
 template <class Timer = framework::IntervalTimer>
 asio::awaitable<void> discord_ipc_monitor_every(framework::AppHandle app,
                                                 typename Timer::duration period) {
-    log_line("Initializing local Discord IPC monitor (discord-ipc-0)...");
+    platform::log_line("Initializing local Discord IPC monitor (discord-ipc-0)...");
     Timer timer(co_await asio::this_coro::executor, period);
     for (;;) {
         co_await timer.tick();
@@ -74,7 +74,8 @@ asio::awaitable<void> discord_ipc_monitor_every(framework::AppHandle app,
 template <class Timer = framework::IntervalTimer>
 asio::awaitable<void> idle_presence_loop_every(framework::AppHandle app,
                                                typename Timer::duration period) {
-    log_line("Initializing background idle presence loop (10s interval, <180s threshold)...");
+    platform::log_line(
+        "Initializing background idle presence loop (10s interval, <180s threshold)...");
     Timer timer(co_await asio::this_coro::executor, period);
     for (;;) {
         co_await timer.tick();
@@ -84,7 +85,7 @@ asio::awaitable<void> idle_presence_loop_every(framework::AppHandle app,
                                             measurement.idle_duration_ms, IDLE_THRESHOLD_MS};
             (void)window->emit(PRESENCE_HEARTBEAT_EVENT, status.to_json());
         }
-        log_line(presence_heartbeat_text(measurement));
+        platform::log_line(presence_heartbeat_text(measurement));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "app/hud_window.hpp"
 
 #include "app/flags.hpp"
-#include "app/log.hpp"
+#include "platform/log.hpp"
 
 #include <utility>
 
@@ -9,7 +9,7 @@ namespace quorvant::app {
 
 std::expected<void, framework::Error> show_hud(framework::AppHandle app) {
     if (STREAMER_MODE.load()) {
-        log_line("Streamer mode active: suppressing HUD show.");
+        platform::log_line("Streamer mode active: suppressing HUD show.");
         return {};
     }
     const auto hud = app.get_webview_window(HUD_WINDOW_LABEL);
@@ -33,7 +33,7 @@ std::expected<bool, framework::Error> toggle_streamer_mode(framework::AppHandle 
     if (!was_on) {
         if (auto hidden = hide_hud(std::move(app)); !hidden) return std::unexpected(hidden.error());
     }
-    log_line(now_on ? "Streamer Mode is now: ON" : "Streamer Mode is now: OFF");
+    platform::log_line(now_on ? "Streamer Mode is now: ON" : "Streamer Mode is now: OFF");
     return now_on;
 }
 
@@ -41,8 +41,8 @@ std::expected<bool, framework::Error> toggle_click_through(framework::WebviewWin
                                                            bool ignore) {
     if (auto set = window.set_ignore_cursor_events(ignore); !set)
         return std::unexpected(std::move(set.error()));
-    log_line(ignore ? "Click-through overlay mode set to: true"
-                    : "Click-through overlay mode set to: false");
+    platform::log_line(ignore ? "Click-through overlay mode set to: true"
+                              : "Click-through overlay mode set to: false");
     return ignore;
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/flags.hpp"
 #include "app/heartbeat.hpp"
-#include "app/log.hpp"
+#include "platform/log.hpp"
 
 #include <utility>
 
@@ -78,7 +78,7 @@ std::expected<PairingSession, std::string> generate_pairing_qr_session() {
 
 bool receive_phone_vault_snapshot(std::string /*encrypted_payload*/) {
     VAULT_MIRRORED.exchange(true);
-    log_line("Mirrored phone encrypted vault in volatile RAM (0 disk writes).");
+    platform::log_line("Mirrored phone encrypted vault in volatile RAM (0 disk writes).");
     return true;
 }
 
@@ -86,7 +86,7 @@ bool is_vault_paired() { return VAULT_MIRRORED.load(); }
 
 bool purge_volatile_memory() {
     VAULT_MIRRORED.exchange(false);
-    log_line("Volatile in-memory vault purged.");
+    platform::log_line("Volatile in-memory vault purged.");
     return true;
 }
 

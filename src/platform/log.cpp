@@ -172,6 +172,14 @@ void write_stdout_line(std::string_view line) { stdout_stream().write_line(line)
 
 void write_stderr_line(std::string_view line) { stderr_stream().write_line(line); }
 
+void log_line(std::string_view text) {
+    std::string line;
+    line.reserve(LOG_PREFIX.size() + text.size());
+    line += LOG_PREFIX;
+    line += text;
+    write_stdout_line(line);
+}
+
 std::uint64_t dropped_stdout_lines() { return stdout_stream().dropped(); }
 
 void debug_line(std::string_view line) {

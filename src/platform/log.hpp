@@ -4,6 +4,11 @@
 
 namespace quorvant::platform {
 
+inline constexpr std::string_view LOG_PREFIX = "[Quorvant Desktop] ";
+
+// One line on standard output with the host's prefix, written as `write_stdout_line` does.
+void log_line(std::string_view text);
+
 // Writes `line` and a line break to standard output at once, bypassing the stdio buffer, so
 // lines of several threads never interleave and a launcher sees each line as it happens. Never
 // waits for a reader: a line that a full pipe or a stopped terminal cannot take now is dropped

@@ -16,8 +16,6 @@ namespace quorvant::framework::gtk {
 namespace {
 
 constexpr const char* LABEL_KEY = "quorvant-label";
-// The host's own log lines carry this; the backend's few lines of its own read the same.
-constexpr std::string_view LOG_PREFIX = "[Quorvant Desktop] ";
 
 template <class T>
 struct GObjectDeleter {
@@ -455,14 +453,14 @@ void GtkBackend::web_process_ended(const std::string& label, std::string_view re
     const std::string what = "The web process of window '" + label + "' " + std::string(reason);
     switch (window->reloads.web_process_died(ReloadPolicy::Clock::now())) {
     case ReloadPolicy::Verdict::Reload:
-        platform::write_stdout_line(std::string(LOG_PREFIX) + what + "; reloading the page");
+        platform::log_line(what + "; reloading the page");
         webkit_web_view_reload(window->webview);
         break;
     case ReloadPolicy::Verdict::StopReloading:
-        platform::write_stdout_line(std::string(LOG_PREFIX) + what + "; it ended " +
-                                    std::to_string(ReloadPolicy::DEATHS_TOLERATED + 1) +
-                                    " times within " + std::to_string(ReloadPolicy::SPAN.count()) +
-                                    " s, so the page is no longer reloaded");
+        platform::log_line(what + "; it ended " +
+                           std::to_string(ReloadPolicy::DEATHS_TOLERATED + 1) + " times within " +
+                           std::to_string(ReloadPolicy::SPAN.count()) +
+                           " s, so the page is no longer reloaded");
         break;
     case ReloadPolicy::Verdict::Stopped:
         break;
