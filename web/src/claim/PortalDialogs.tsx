@@ -1,6 +1,6 @@
 import { Globe, Heart, Lock, ShieldCheck, Sparkles, X } from 'lucide-react';
 import { type ReactNode, useId } from 'react';
-import { in_body_layer, useModalDialog } from '../lib/modal_dialog';
+import { ModalDialog, in_body_layer } from '../lib/modal_dialog';
 
 interface DialogFrameProps {
   title: string;
@@ -13,16 +13,12 @@ interface DialogFrameProps {
 // reader's place, so only the two close controls do.
 function DialogFrame({ title, tile, onClose, children }: DialogFrameProps) {
   const titleId = useId();
-  const dialogRef = useModalDialog<HTMLDivElement>(onClose);
   return in_body_layer(
     <div className="fixed inset-0 z-50 bg-black/75 backdrop-blur-sm flex items-center justify-center p-4">
-      <div
-        ref={dialogRef}
-        tabIndex={-1}
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        className="glass-panel relative w-full max-w-lg rounded-3xl border border-white/10 shadow-2xl outline-none"
+      <ModalDialog
+        labelledBy={titleId}
+        onClose={onClose}
+        className="glass-panel relative w-full max-w-lg rounded-3xl border border-white/10 shadow-2xl"
       >
         <button
           type="button"
@@ -50,7 +46,7 @@ function DialogFrame({ title, tile, onClose, children }: DialogFrameProps) {
             Close
           </button>
         </div>
-      </div>
+      </ModalDialog>
     </div>,
   );
 }

@@ -1,6 +1,6 @@
 import { Search } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { in_body_layer, useModalDialog } from '../lib/modal_dialog';
+import { ModalDialog, in_body_layer } from '../lib/modal_dialog';
 import type { ContactCandidate } from './contact_candidates';
 import { type SheetEntry, candidate_name } from './sheet_entries';
 import { type SheetView, month_day } from './sheet_view';
@@ -19,19 +19,15 @@ export function SheetDialog({
   onClose: () => void;
   children: ReactNode;
 }) {
-  const dialogRef = useModalDialog<HTMLDivElement>(onClose);
   return in_body_layer(
-    <div
-      ref={dialogRef}
-      tabIndex={-1}
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby={titleId}
-      className={`fixed inset-0 z-[100] outline-none ${className}`}
+    <ModalDialog
+      labelledBy={titleId}
+      onClose={onClose}
+      className={`fixed inset-0 z-[100] ${className}`}
       style={fontFamily ? { fontFamily } : undefined}
     >
       {children}
-    </div>,
+    </ModalDialog>,
   );
 }
 

@@ -1,5 +1,5 @@
 import { type FormEvent, type ReactNode, useRef } from 'react';
-import { in_body_layer, useModalDialog } from '../lib/modal_dialog';
+import { ModalDialog, in_body_layer } from '../lib/modal_dialog';
 
 /** The dialog's city list: the value sent, then the label shown. */
 export const DIRECTORY_CITY_OPTIONS: readonly { value: string; label: string }[] = [
@@ -68,16 +68,13 @@ export function AddFriendDialog({ form, onFormChange, onCancel, onSubmit }: AddF
     onSubmit();
   };
   const nameRef = useRef<HTMLInputElement>(null);
-  const dialogRef = useModalDialog<HTMLDivElement>(onCancel, nameRef);
   return in_body_layer(
     <div className="fixed inset-0 bg-black/70 backdrop-blur-sm z-50 flex items-center justify-center p-4">
-      <div
-        ref={dialogRef}
-        tabIndex={-1}
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="add-friend-title"
-        className="glass-panel p-6 rounded-3xl max-w-md w-full border border-white/10 shadow-2xl outline-none"
+      <ModalDialog
+        labelledBy="add-friend-title"
+        onClose={onCancel}
+        initialFocus={nameRef}
+        className="glass-panel p-6 rounded-3xl max-w-md w-full border border-white/10 shadow-2xl"
       >
         <h3 id="add-friend-title" className="text-lg font-bold text-white mb-4">
           Add Friend to Roster
@@ -141,7 +138,7 @@ export function AddFriendDialog({ form, onFormChange, onCancel, onSubmit }: AddF
             </button>
           </div>
         </form>
-      </div>
+      </ModalDialog>
     </div>,
   );
 }

@@ -1,4 +1,4 @@
-import { type ReactNode, type RefObject, useLayoutEffect, useRef } from 'react';
+import { type CSSProperties, type ReactNode, type RefObject, useLayoutEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
 
 const FOCUSABLE = [
@@ -30,8 +30,8 @@ function wrap_tab(dialog: HTMLElement, event: KeyboardEvent): void {
  * it takes the focus (or hands it to `initialFocus`), keeps Tab inside, answers Escape with
  * `onClose` and gives the focus back to what held it before. The element needs tabIndex -1.
  */
-export function useModalDialog<T extends HTMLElement>(onClose: () => void, initialFocus?: RefObject<HTMLElement | null>): RefObject<T | null> {
-  const dialogRef = useRef<T>(null);
+function useModalDialog(onClose: () => void, initialFocus?: RefObject<HTMLElement | null>): RefObject<HTMLDivElement | null> {
+  const dialogRef = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
   useLayoutEffect(() => {
     closeRef.current = onClose;
@@ -62,6 +62,26 @@ export function useModalDialog<T extends HTMLElement>(onClose: () => void, initi
   }, [initialFocus]);
 
   return dialogRef;
+}
+
+interface ModalDialogProps {
+  labelledBy: string;
+  onClose: () => void;
+  /** What takes the focus on opening; the dialog itself when not given. */
+  initialFocus?: RefObject<HTMLElement | null>;
+  className: string;
+  style?: CSSProperties;
+  children: ReactNode;
+}
+
+/** The element with the dialog role, holding the keyboard while it is mounted (see `useModalDialog`). */
+export function ModalDialog({ labelledBy, onClose, initialFocus, className, style, children }: ModalDialogProps) {
+  const dialogRef = useModalDialog(onClose, initialFocus);
+  return (
+    <div ref={dialogRef} tabIndex={-1} role="dialog" aria-modal="true" aria-labelledby={labelledBy} className={`outline-none ${className}`} style={style}>
+      {children}
+    </div>
+  );
 }
 
 /**
