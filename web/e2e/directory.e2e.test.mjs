@@ -223,10 +223,21 @@ describe('squad directory in Chromium', () => {
     }
 
     await page.setViewportSize({ width: 1280, height: 800 });
-    await page.keyboard.press('End');
+    // Chromium drops a Home pressed while End's smooth scroll is still running: each waits for its own.
+    const press_and_settle = async (key) => {
+      await page.evaluate(() => {
+        window.__scroll_ended = false;
+        addEventListener('scrollend', () => (window.__scroll_ended = true), { once: true });
+      });
+      await page.keyboard.press(key);
+      await page.waitForFunction(() => window.__scroll_ended);
+    };
+    await press_and_settle('End');
     await cards(page).filter({ hasText: 'Pal 4999' }).waitFor();
-    await page.keyboard.press('Home');
+    assert.equal(await page.evaluate(() => Math.round(window.scrollY + window.innerHeight - document.documentElement.scrollHeight)), 0, 'End reaches the end');
+    await press_and_settle('Home');
     await cards(page).filter({ hasText: 'Pal 0000' }).waitFor();
+    assert.equal(await page.evaluate(() => window.scrollY), 0, 'Home reaches the top: no row drawn on the way moved the page');
 
     // Tab walks on past the cards drawn at first: the rows after the focused one are drawn as it moves.
     await cards(page).first().getByTitle('Remove friend').focus();

@@ -1,4 +1,4 @@
-import { type Range, defaultRangeExtractor, useWindowVirtualizer } from '@tanstack/react-virtual';
+import { type Range, type Virtualizer, defaultRangeExtractor, useWindowVirtualizer } from '@tanstack/react-virtual';
 import { type FocusEvent, useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { measure_or_estimate } from '../lib/windowed_list';
 import type { FriendView } from '../time/friend_view';
@@ -77,15 +77,24 @@ export function FriendGrid({ friends, onRemove, refusedId }: FriendGridProps) {
     [focusedRow],
   );
 
+  // Every row holds cards of one build, so the last row drawn tells the height of those not drawn
+  // yet. A wrong guess moves the page under the reader as rows come into sight: Home stopped short
+  // of the top, End short of the end.
+  const rowHeight = useRef(CARD_HEIGHT);
+  const measure_row = useCallback((element: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<Window, Element>) => {
+    rowHeight.current = measure_or_estimate(element, entry, instance);
+    return rowHeight.current;
+  }, []);
+
   const window_rows = useWindowVirtualizer({
     rangeExtractor: range_with_focus,
     count: rows.length,
-    estimateSize: () => CARD_HEIGHT,
+    estimateSize: () => rowHeight.current,
     gap: ROW_GAP,
     overscan: OVERSCAN_ROWS,
     scrollMargin: top,
     getItemKey: (index) => rows[index][0].friendId,
-    measureElement: measure_or_estimate,
+    measureElement: measure_row,
   });
 
   return (
