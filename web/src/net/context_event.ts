@@ -1,5 +1,4 @@
-import { is_record } from '../lib/json_record';
-import { as_text } from '../lib/text';
+import { as_text, is_record } from '../lib/json_record';
 import type { BirthdayInfo } from '../time/birthday';
 import type { CircadianInfo, CircadianState } from '../time/friend_time';
 import type { FriendView } from '../time/friend_view';
