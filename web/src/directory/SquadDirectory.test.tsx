@@ -88,20 +88,26 @@ describe('SquadDirectory roster', () => {
     expect(card_names()).toEqual(['Aiko', 'Oliver', 'Mei']);
   });
 
-  it('leaves out records a card cannot show, and says so in the console', async () => {
+  it('reads each record as the bus does, an odd field costing one cell, and leaves out what has no id to remove it by', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const kept = friend_view({ friendId: 'kai', name: 'Kai', ...AWAKE });
-    const broken = [
+    const records = [
       { friendId: 'x', name: 'No times' },
+      kept,
       { ...friend_view({ friendId: 'y', name: 'No birthday' }), birthday: null },
       { ...friend_view({ friendId: 'z', name: 'Bad ring' }), circadianInfo: { label: 'Day' } },
+      { ...friend_view({ friendId: 'w', name: 'Odd birthday' }), birthday: { month: '5', day: 2, daysUntilBirthday: Infinity, isToday: false, badgeLabel: '🎂 in 1d' } },
+      { ...friend_view({ name: 'No id' }), friendId: 7 },
       null,
     ];
-    vi.mocked(fetch_friends).mockResolvedValue([broken[0], kept, ...broken.slice(1)]);
+    vi.mocked(fetch_friends).mockResolvedValue(records);
     await open_directory();
-    expect(card_names()).toEqual(['Kai']);
-    expect(screen.getByText('All (1)')).toBeInTheDocument();
-    expect(warn).toHaveBeenCalledTimes(4);
+    expect(card_names()).toEqual(['No times', 'Kai', 'No birthday', 'Bad ring', 'Odd birthday']);
+    expect(screen.getByText('All (5)')).toBeInTheDocument();
+    expect(card_of('No times')).toHaveTextContent(/^N.*Current Local Time0\/0-1d left$/);
+    expect(card_of('No birthday')).toHaveTextContent(/0\/0-1d left$/);
+    expect(card_of('Odd birthday')).toHaveTextContent(/0\/2🎂 in 1d$/);
+    expect(warn).toHaveBeenCalledTimes(2);
   });
 
   it('shows the stored month and day and -1d left for a friend without a valid birthday', async () => {

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { as_text } from '../lib/text';
+import { as_text } from '../lib/json_record';
 
 export type AvatarSize = 'xs' | 'sm' | 'md' | 'lg';
 

@@ -1,6 +1,8 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { read_context_event } from '../net/context_event';
 import { telemetry_client } from '../telemetry/instance';
+import { frame_text } from '../test/context_event';
 import { AWAKE, friend_view } from '../test/friends';
 import type { FriendView } from '../time/friend_view';
 import { HudPanel } from './HudPanel';
@@ -103,6 +105,18 @@ describe('friend rows', () => {
     expect(card).toHaveTextContent('Likely sleeping \u2014 message gently');
     expect(within(card).getByText('🎂 in 3d')).toBeInTheDocument();
     expect(within(card).getByText('(10/10)')).toBeInTheDocument();
+  });
+
+  it.each([
+    ['a month written as text', { month: '5' }],
+    ['a day written as text', { day: '2' }],
+    ['an infinite month', { month: Infinity }],
+    ['an infinite day', { day: Infinity }],
+  ])('shows a pushed birthday with %s without a date', (_, odd) => {
+    const pushed = { ...kai, birthday: { month: 5, day: 2, daysUntilBirthday: 1, isToday: false, badgeLabel: '🎂 in 1d', ...odd } };
+    const event = read_context_event(frame_text({ eventType: 'CONTEXT_ACTIVE', activeFriends: [pushed] }));
+    render(<HudPanel activeFriends={event?.activeFriends} densityMode="normal" />);
+    expect(within(rows()[0]).getByText('🎂 in 1d').parentElement).toHaveTextContent(/^🎂 in 1d$/);
   });
 
   it.each(['compact', 'normal'])('masks names, cities and birthday marks in streamer mode (%s)', (densityMode) => {

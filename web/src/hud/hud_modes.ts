@@ -1,4 +1,4 @@
-import { as_text } from '../lib/text';
+import { as_text } from '../lib/json_record';
 
 export type OpacityMode = 'ghost' | 'glass' | 'solid';
 export type DensityMode = 'compact' | 'normal';

@@ -1,4 +1,4 @@
-import { as_text } from '../lib/text';
+import { as_text } from '../lib/json_record';
 import { type FriendView, type RawFriendRecord, build_friend_view } from '../time/friend_view';
 
 export type VaultFriend = FriendView | RawFriendRecord;

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { telemetry_client } from '../telemetry/instance';
 import { PageRoot } from './PageRoot';
 import { reset_session_mirror } from '../lib/session_storage';
+import { frame_text } from '../test/context_event';
 import { FakeWebSocket } from '../test/fake_websocket';
 import { AWAKE, friend_view } from '../test/friends';
 import { normalise_blanks } from '../test/text';
@@ -35,7 +36,7 @@ afterEach(() => {
 });
 
 function bus_frame(value: unknown) {
-  act(() => FakeWebSocket.latest().receive(JSON.stringify(value)));
+  act(() => FakeWebSocket.latest().receive(frame_text(value)));
 }
 
 describe('PageRoot', () => {
@@ -156,6 +157,7 @@ describe('PageRoot', () => {
 
     // Each row puts one field of the wrong kind into an otherwise good friend.
     const ODD = { h: 1 };
+    const BIRTHDAY = { month: 5, day: 2, daysUntilBirthday: 1, isToday: false, badgeLabel: '🎂 in 1d' };
     const ODD_FIELDS: Array<[string, Record<string, unknown>]> = [
       ['name', { name: ODD }],
       ['cityName', { cityName: ODD }],
@@ -165,10 +167,9 @@ describe('PageRoot', () => {
         `circadianInfo.${key}`,
         { circadianInfo: { ...AWAKE.circadianInfo, [key]: ODD } },
       ]),
-      ...['badgeLabel', 'month', 'day'].map((key): [string, Record<string, unknown>] => [
-        `birthday.${key}`,
-        { birthday: { month: 5, day: 2, daysUntilBirthday: 1, isToday: false, badgeLabel: '🎂 in 1d', [key]: ODD } },
-      ]),
+      ...['badgeLabel', 'month', 'day'].map((key): [string, Record<string, unknown>] => [`birthday.${key}`, { birthday: { ...BIRTHDAY, [key]: ODD } }]),
+      ['birthday.month as text', { birthday: { ...BIRTHDAY, month: '5' } }],
+      ['birthday.day past the finite', { birthday: { ...BIRTHDAY, day: Infinity } }],
     ];
     const VIEWS: Array<[string, string, string | undefined]> = [
       ['the simulation', '', undefined],
@@ -188,7 +189,7 @@ describe('PageRoot', () => {
         const rows = screen.getAllByTestId('hud-friend').map((row) => normalise_blanks(row.textContent));
         expect(rows).toContainEqual(expect.stringContaining(field === 'name' ? '· Quito' : 'Zev X'));
         expect(rows).toContainEqual(expect.stringContaining('Ines· Lisbon'));
-        expect(document.body.textContent).not.toMatch(/object|NaN|undefined/);
+        expect(document.body.textContent).not.toMatch(/object|NaN|undefined|Infinity|\(5\/2\)/);
       },
     );
 

@@ -4,7 +4,7 @@ import { SquadDirectory } from '../directory/SquadDirectory';
 import { DemoContactsSheet } from '../contacts/DemoContactsSheet';
 import { HudPanel } from '../hud/HudPanel';
 import { ChatSimulationView } from '../simulation/ChatSimulationView';
-import { type ContextEvent, event_friends } from '../net/context_event';
+import type { ContextEvent } from '../net/context_event';
 import { subscribe_sync_bus } from '../net/sync_bus';
 import { DEMO_ACTIVE_FRIENDS, DEMO_USER_ID } from './demo_friends';
 import { PortalFooter } from './PortalFooter';
@@ -44,7 +44,7 @@ function StandaloneHud({ query, event }: { query: PageQuery; event: ContextEvent
       data-testid="standalone-hud"
     >
       <HudPanel
-        activeFriends={event_friends(event)}
+        activeFriends={event.activeFriends}
         isActive
         streamerMode={false}
         brandName={BRAND_NAME}

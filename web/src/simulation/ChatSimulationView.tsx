@@ -1,6 +1,6 @@
 import { createPortal } from 'react-dom';
 import { HudPanel, type HudPanelProps } from '../hud/HudPanel';
-import { type ContextEvent, event_friends } from '../net/context_event';
+import type { ContextEvent } from '../net/context_event';
 import { ChannelColumn } from './ChannelColumn';
 import { ControlBar, type PortalTabId } from './ControlBar';
 import { SERVER_RAIL } from './demo_content';
@@ -36,7 +36,7 @@ function ServerRail({ spotlight }: { spotlight: boolean }) {
 export function ChatSimulationView({ currentEvent, brandName = 'Quorvant', onTabChange }: ChatSimulationViewProps) {
   const [state, actions] = useSimulation();
   const tearOff = useTearOff(state);
-  const slots = derive_friend_slots(event_friends(currentEvent));
+  const slots = derive_friend_slots(currentEvent.activeFriends);
   const mode = state.contextMode;
 
   const hud: HudPanelProps = {

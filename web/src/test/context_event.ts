@@ -12,3 +12,9 @@ export function context_event(activeFriends?: FriendView[]): ContextEvent {
     activeFriends,
   };
 }
+
+/** A frame's JSON text; an infinity is written 1e999, the one way a JSON text carries a number past the finite. */
+export function frame_text(value: unknown): string {
+  const text = JSON.stringify(value, (_key, field: unknown) => (field === Infinity ? '@inf' : field === -Infinity ? '@-inf' : field));
+  return text.replaceAll('"@inf"', '1e999').replaceAll('"@-inf"', '-1e999');
+}
