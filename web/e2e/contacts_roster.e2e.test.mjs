@@ -44,6 +44,35 @@ describe('contacts sheet and roster import in Chromium', () => {
 
   const import_requests = () => server.requests.filter((request) => request.path === IMPORT_PATH);
 
+  /**
+   * As a paste does: the whole text at once (typing it through the keyboard would take minutes).
+   * With `press`, the import button is pressed right after the paste is drawn, before anything else
+   * can run, and what the button showed then is given back.
+   */
+  function paste(page, text, { press = false } = {}) {
+    return page.getByLabel('Paste CSV or Edit Below:').evaluate(
+      async (area, [text, press]) => {
+        Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, text);
+        area.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+        if (!press) return undefined;
+        // The paste is drawn in a microtask; the worker's parse can answer in a later task at the earliest.
+        await Promise.resolve();
+        const button = [...document.querySelectorAll('button')].find((b) => /Friends to Directory|Reading sheet/.test(b.textContent));
+        const seen = { label: button.textContent, disabled: button.disabled };
+        button.click();
+        return seen;
+      },
+      [text, press],
+    );
+  }
+
+  /** A header and `count` lines of friends that all parse, about 1 MB for 40,000. */
+  function valid_sheet(count) {
+    const lines = ['Name,City,Birthday'];
+    for (let i = 0; i < count; i++) lines.push(`Friend ${i},${i % 2 ? 'Tokyo' : 'Lima'},${(i % 12) + 1}/${(i % 28) + 1}`);
+    return lines;
+  }
+
   for (const [platform, title, importLabel] of [
     ['ios', 'Import Contacts', 'Done (4)'],
     ['android', 'Import contacts', 'Import (4)'],
@@ -138,15 +167,8 @@ describe('contacts sheet and roster import in Chromium', () => {
     it(`previews a pasted 1 MB sheet a window at a time at ${viewport.width}x${viewport.height}, its last line reachable`, async () => {
       const page = await open_roster();
       await page.setViewportSize(viewport);
-      const lines = ['Name,City,Birthday'];
-      for (let i = 0; lines.length < 40_000; i++) lines.push(`Friend ${i},${i % 2 ? 'Tokyo' : 'Lima'},${(i % 12) + 1}/${(i % 28) + 1}`);
-      lines.push('Last Friend,Seoul,12/31', 'Broken Line,Seoul');
-      const sheet = lines.join('\n');
-      // As a paste does: the whole text at once (typing it through the keyboard would take minutes).
-      await page.getByLabel('Paste CSV or Edit Below:').evaluate((area, text) => {
-        Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, text);
-        area.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
-      }, sheet);
+      const lines = [...valid_sheet(39_999), 'Last Friend,Seoul,12/31', 'Broken Line,Seoul'];
+      await paste(page, lines.join('\n'));
       await page.getByText(`Parsed Friends Preview (${lines.length - 2} valid records):`).waitFor();
       await page.getByText('Found 1 formatting warnings:').waitFor();
       const preview = page.getByTestId('roster-preview');
@@ -163,6 +185,59 @@ describe('contacts sheet and roster import in Chromium', () => {
       const box = await page.getByRole('region', { name: 'Parsed friends preview' }).boundingBox();
       assert.ok(Math.abs(header.y - box.y) < 2, 'the header stays at the top of the scrolled box');
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  it('offers no import while a pasted 1 MB sheet is being read, then sends exactly the rows it counts', async () => {
+    const page = await open_roster();
+    const lines = valid_sheet(40_000);
+    const sheet = lines.join('\n');
+    const before = import_requests().length;
+    const pressed = await paste(page, sheet, { press: true });
+    assert.deepEqual(pressed, { label: 'Reading sheet…', disabled: true });
+
+    const counted = page.getByRole('button', { name: `Import ${lines.length - 1} Friends to Directory` });
+    await counted.waitFor();
+    assert.equal(import_requests().length, before, 'the press while the sheet was read sent nothing');
+    await counted.click();
+    await page.getByText(`Successfully imported ${lines.length - 1} friends!`).waitFor();
+    const sent = import_requests().slice(before);
+    assert.equal(sent.length, 1);
+    assert.equal(JSON.parse(sent[0].body).csvContent, sheet);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  for (const viewport of [DESKTOP_SHOT, PHONE_SHOT, { width: 380, height: 220 }]) {
+    it(`reaches the last of a 1 MB sheet's warnings with one End at ${viewport.width}x${viewport.height}`, async () => {
+      const page = await open_roster();
+      await page.setViewportSize(viewport);
+      const lines = ['Name,City,Birthday'];
+      for (let i = 0; lines.length < 50_000; i++) lines.push(`Friend ${i},Tokyo`);
+      lines.push('Last Friend,Seoul,13/31');
+      await paste(page, lines.join('\n'));
+      await page.getByText(`Found ${lines.length - 1} formatting warnings:`).waitFor();
+      const box = page.getByRole('region', { name: 'Formatting warnings' });
+      await box.scrollIntoViewIfNeeded();
+      await box.focus();
+      await box.evaluate((element) => {
+        window.__scroll_ended = false;
+        element.addEventListener('scrollend', () => (window.__scroll_ended = true), { once: true });
+      });
+      await page.keyboard.press('End');
+      await page.waitForFunction(() => window.__scroll_ended);
+      // Rows drawn at the end are measured in the frame after: give them one before looking.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const last = box.getByText(`• Line ${lines.length}: Invalid birthday format "13/31". Use MM/DD or YYYY-MM-DD.`);
+      assert.equal(await last.count(), 1, 'the last warning is drawn');
+      const [lineBox, boxBox] = [await last.boundingBox(), await box.boundingBox()];
+      assert.ok(lineBox.y >= boxBox.y && lineBox.y + lineBox.height <= boxBox.y + boxBox.height + 1, 'the last warning is in sight');
+      assert.ok(await box.evaluate((element) => element.scrollTop + element.clientHeight >= element.scrollHeight - 1), 'the box is scrolled to its end');
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'long warnings scroll inside their box');
+      await page.evaluate(() => document.fonts.ready);
+      await page.screenshot({ path: join(RESULTS_DIR, `roster-warnings-end-${viewport.width}x${viewport.height}.png`) });
       assert.deepEqual(page.errors, []);
       await page.close();
     });

@@ -249,6 +249,40 @@ describe('squad directory in Chromium', () => {
     await page.close();
   });
 
+  it('keeps a focused card that the wheel scrolled away, so Tab goes on to the next card and brings it into view', async () => {
+    server.set_friends(Array.from({ length: 300 }, (_, i) => ({ ...KENJI, friendId: `pal-${i}`, name: `Pal ${String(i).padStart(4, '0')}` })));
+    const page = await open_portal();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await open_directory(page);
+    await page.getByRole('button', { name: 'All (300)' }).waitFor();
+    const focused_card = () =>
+      page.evaluate(() => {
+        const card = document.activeElement?.closest('[data-testid="friend-card"]');
+        if (!card) return null;
+        const box = card.getBoundingClientRect();
+        return { name: /Pal \d+/.exec(card.textContent)?.[0], inView: box.top >= 0 && box.bottom <= window.innerHeight };
+      });
+    // The last card of its row, so the next one lies in the row below.
+    await cards(page).filter({ hasText: 'Pal 0011' }).getByTitle('Remove friend').focus();
+    assert.deepEqual(await focused_card(), { name: 'Pal 0011', inView: true });
+
+    await page.evaluate(() => {
+      window.__scroll_ended = false;
+      addEventListener('scrollend', () => (window.__scroll_ended = true), { once: true });
+    });
+    await page.mouse.move(640, 400);
+    await page.mouse.wheel(0, 5000);
+    await page.waitForFunction(() => window.__scroll_ended);
+    assert.ok(await page.evaluate(() => window.scrollY > 4000), 'the wheel scrolled the page');
+    assert.deepEqual(await focused_card(), { name: 'Pal 0011', inView: false }, 'the card scrolled out of sight keeps the focus');
+
+    await page.keyboard.press('Tab');
+    await wait_until(async () => (await focused_card())?.inView === true);
+    assert.deepEqual(await focused_card(), { name: 'Pal 0012', inView: true });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   it('sends one friend for a double click on the dialog\'s Add Friend while the server takes its time', async () => {
     server.set_friends([]);
     const page = await open_portal();

@@ -19,6 +19,15 @@ function column_count(): number {
   return WIDER_THAN.find(([query]) => window.matchMedia(query).matches)?.[1] ?? 1;
 }
 
+function window_width(): number {
+  return window.innerWidth;
+}
+
+function on_resize(changed: () => void): () => void {
+  window.addEventListener('resize', changed);
+  return () => window.removeEventListener('resize', changed);
+}
+
 function on_width_change(changed: () => void): () => void {
   if (typeof window.matchMedia !== 'function') return () => {};
   const lists = WIDER_THAN.map(([query]) => window.matchMedia(query));
@@ -46,16 +55,16 @@ export function FriendGrid({ friends, onRemove, refusedId }: FriendGridProps) {
   }, [friends, columns]);
 
   const grid = useRef<HTMLDivElement>(null);
+  const width = useSyncExternalStore(on_resize, window_width);
   const [top, setTop] = useState(0);
-  // The rows are placed from the page's top, and what stands above the grid (a banner, a header
-  // that wraps) can change with any render: measured after each, stored only when it moved.
-  // eslint-disable-next-line react-hooks/exhaustive-deps
+  // The rows are placed from the page's top. What stands above the grid (a banner, a header that
+  // wraps) moves it when the directory renders again, which hands new rows, or when the width changes;
+  // the grid's own renders, as rows scroll in and out, leave it where it is.
   useLayoutEffect(() => {
     const element = grid.current;
     if (!element) return;
-    const measured = element.getBoundingClientRect().top + window.scrollY;
-    if (measured !== top) setTop(measured);
-  });
+    setTop(element.getBoundingClientRect().top + window.scrollY);
+  }, [rows, width]);
 
   // The row holding the keyboard focus stays drawn with its neighbours, so Tab and Shift+Tab always
   // find the next card, and a focused card scrolled out of sight keeps its focus.

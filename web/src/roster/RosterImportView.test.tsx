@@ -1,11 +1,15 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { import_roster_csv } from '../net/rest_client';
+import { parse_off_thread } from './parse_off_thread';
+import { type RosterParse, parse_roster_csv } from './parse_roster_csv';
 import { RosterImportView } from './RosterImportView';
 import { ROSTER_SAMPLE_CSV } from './roster_sample';
 
-
 vi.mock('../net/rest_client', () => ({ import_roster_csv: vi.fn() }));
+vi.mock('./parse_off_thread', async (original) => ({
+  parse_off_thread: vi.fn((await original<typeof import('./parse_off_thread')>()).parse_off_thread),
+}));
 
 const send = vi.mocked(import_roster_csv);
 
@@ -15,7 +19,7 @@ beforeEach(() => {
 
 const text_area = () => screen.getByLabelText('Paste CSV or Edit Below:');
 const type_csv = (text: string) => fireEvent.change(text_area(), { target: { value: text } });
-const submit_button = () => screen.getByRole('button', { name: /Friends to Directory|Importing/ });
+const submit_button = () => screen.getByRole('button', { name: /Friends to Directory|Importing|Reading sheet/ });
 const result_box = () => screen.queryByTestId('roster-result');
 
 async function submit() {
@@ -157,17 +161,37 @@ describe('RosterImportView', () => {
     expect(warnings[0]).toHaveTextContent('• Line 1502: expected at least 3 columns (Name, City, Birthday), found 2');
   });
 
-  it('parses a big sheet after the keystroke, and an import pressed meanwhile counts the sheet sent', async () => {
+  it('waits for the parse of a big sheet before it offers to import it, then sends that sheet', async () => {
     send.mockResolvedValue({});
     render(<RosterImportView userId="u" />);
     const sheet = big_sheet(3000);
     type_csv(sheet);
     expect(screen.getByText('Parsed Friends Preview (5 valid records):')).toBeInTheDocument();
+    expect(submit_button()).toHaveTextContent('Reading sheet…');
+    expect(submit_button()).toBeDisabled();
     await submit();
-    expect(send).toHaveBeenCalledWith('u', sheet);
-    expect(result_box()).toHaveTextContent('Successfully imported 3000 friends!');
+    expect(send).not.toHaveBeenCalled();
+
     await screen.findByText('Parsed Friends Preview (3000 valid records):');
     expect(submit_button()).toHaveTextContent('Import 3000 Friends to Directory');
+    await submit();
+    expect(send).toHaveBeenCalledExactlyOnceWith('u', sheet);
+    expect(result_box()).toHaveTextContent('Successfully imported 3000 friends!');
+  });
+
+  it('keeps the preview of the newest text when the parse of a text typed over returns after it', async () => {
+    const returns: Array<() => void> = [];
+    const parse_late = (text: string) => new Promise<RosterParse>((resolve) => returns.push(() => resolve(parse_roster_csv(text))));
+    vi.mocked(parse_off_thread).mockImplementationOnce(parse_late).mockImplementationOnce(parse_late);
+    render(<RosterImportView userId="u" />);
+    type_csv(big_sheet(3000));
+    type_csv(big_sheet(2000));
+    const [replaced, newest] = returns;
+    await act(async () => newest());
+    expect(screen.getByText('Parsed Friends Preview (2000 valid records):')).toBeInTheDocument();
+    await act(async () => replaced());
+    expect(screen.getByText('Parsed Friends Preview (2000 valid records):')).toBeInTheDocument();
+    expect(submit_button()).toHaveTextContent('Import 2000 Friends to Directory');
   });
 
   it('opens the contacts sheet and reports its import without a request', () => {

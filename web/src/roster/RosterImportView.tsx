@@ -1,13 +1,14 @@
 import { ArrowRight, CircleAlert, CircleCheck, FileSpreadsheet, ShieldCheck, Smartphone } from 'lucide-react';
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import { build_contact_candidates, type ContactCandidate } from '../contacts/contact_candidates';
 import { ContactsImportSheet } from '../contacts/ContactsImportSheet';
 import { DEMO_ADDRESS_BOOK, DEMO_ROSTER_EXISTING_FRIENDS } from '../contacts/demo_address_book';
+import { useInFlight } from '../lib/use_in_flight';
 import { import_roster_csv } from '../net/rest_client';
 import { type ImportResult, contacts_imported, import_failed, import_succeeded } from './import_outcome';
 import { ROSTER_SAMPLE_CSV } from './roster_sample';
 import { RosterPreviewTable, RosterWarnings } from './RosterPreview';
-import { parse_now, useRosterText } from './use_roster_text';
+import { useRosterText } from './use_roster_text';
 
 export interface RosterImportViewProps {
   userId: string;
@@ -65,9 +66,7 @@ function ContactsCard({ onLaunch }: { onLaunch: () => void }) {
 /** Paste a roster, see how each line reads, send it; the server parses the text again itself. */
 export function RosterImportView({ userId, onImportComplete }: RosterImportViewProps) {
   const { text: csvText, parsed, change: setCsvText } = useRosterText(ROSTER_SAMPLE_CSV);
-  const [importing, setImporting] = useState(false);
-  // A second click in the same task still sees the first one's render, where importing is false.
-  const inFlight = useRef(false);
+  const { busy: importing, run } = useInFlight();
   const [result, setResult] = useState<ImportResult | null>(null);
   const [sheetOpen, setSheetOpen] = useState(false);
   const [candidates] = useState(() => build_contact_candidates(DEMO_ADDRESS_BOOK));
@@ -75,25 +74,21 @@ export function RosterImportView({ userId, onImportComplete }: RosterImportViewP
   // A big text's parse is still on its way: what shows belongs to the text before.
   const stale = parsed.text !== csvText;
 
-  async function submit() {
-    if (inFlight.current) return;
-    // The request and its messages belong to the text of this moment, whatever is typed meanwhile,
-    // even while the parse of a big text is still on its way.
-    const parsedCount = (parsed.text === csvText ? parsed : parse_now(csvText)).entries.length;
-    if (parsedCount === 0) return;
-    inFlight.current = true;
-    setImporting(true);
-    setResult(null);
-    try {
-      const answer = await import_roster_csv(userId, csvText);
-      setResult(import_succeeded(answer, parsedCount));
-      onImportComplete?.();
-    } catch (error) {
-      setResult(import_failed(error));
-    } finally {
-      inFlight.current = false;
-      setImporting(false);
-    }
+  // What is sent is the text of the parse the button counted, never a text it has not read yet;
+  // the request and its messages keep it, whatever is typed meanwhile.
+  function submit() {
+    const { text, entries: sent } = parsed;
+    if (sent.length === 0) return;
+    return run(async () => {
+      setResult(null);
+      try {
+        const answer = await import_roster_csv(userId, text);
+        setResult(import_succeeded(answer, sent.length));
+        onImportComplete?.();
+      } catch (error) {
+        setResult(import_failed(error));
+      }
+    });
   }
 
   function import_contacts(selected: ContactCandidate[]) {
@@ -146,10 +141,10 @@ export function RosterImportView({ userId, onImportComplete }: RosterImportViewP
           <button
             type="button"
             onClick={submit}
-            disabled={importing || entries.length === 0}
+            disabled={importing || stale || entries.length === 0}
             className="w-full flex items-center justify-center gap-2 py-3 rounded-xl text-sm font-bold text-white bg-gradient-to-r from-[#5865F2] to-[#38BDF8] shadow-lg shadow-sky-500/20 disabled:opacity-50"
           >
-            {importing ? 'Importing...' : `Import ${entries.length} Friends to Directory`}
+            {importing ? 'Importing...' : stale ? 'Reading sheet…' : `Import ${entries.length} Friends to Directory`}
             <ArrowRight className="w-4 h-4" aria-hidden />
           </button>
         </div>

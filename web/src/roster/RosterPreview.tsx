@@ -11,9 +11,10 @@ const PREVIEW_ROW_HEIGHT = 37;
 const WARNINGS_MAX_HEIGHT = 160;
 const WARNING_LINE_HEIGHT = 18;
 const OVERSCAN = 8;
-// Rows of one height keep the scroll box's length exact, so End and the scroll bar reach the last row
-// at once; a narrow window scrolls the table sideways instead of wrapping its cells.
+// Lines of one height keep the scroll box's length exact, so End and the scroll bar reach the last line
+// at once; a narrow window scrolls a box sideways instead of wrapping a row or a warning.
 const CELL = 'px-3 py-2 whitespace-nowrap';
+const WARNING = 'pb-0.5 whitespace-nowrap';
 
 /** A scroll box of at most `maxHeight` that draws the `count` lines in and near its window. */
 function useWindowedLines(count: number, lineHeight: number, maxHeight: number) {
@@ -45,10 +46,10 @@ export function RosterWarnings({ errors }: { errors: readonly string[] }) {
         <CircleAlert className="w-4 h-4 shrink-0" aria-hidden />
         {`Found ${errors.length} formatting warnings:`}
       </p>
-      <div ref={box} tabIndex={focusable} role="region" aria-label="Formatting warnings" className="mt-1 overflow-y-auto custom-scrollbar" style={style}>
-        <ul className="text-xs text-amber-200/90" style={{ paddingTop: before, paddingBottom: after }}>
+      <div ref={box} tabIndex={focusable} role="region" aria-label="Formatting warnings" className="mt-1 overflow-auto custom-scrollbar" style={style}>
+        <ul className="w-max min-w-full text-xs text-amber-200/90" style={{ paddingTop: before, paddingBottom: after }}>
           {items.map((item) => (
-            <li key={item.index} data-index={item.index} ref={lines.measureElement} className="pb-0.5 break-words">
+            <li key={item.index} data-index={item.index} ref={lines.measureElement} className={WARNING}>
               {`• ${errors[item.index]}`}
             </li>
           ))}

@@ -10,7 +10,7 @@ export interface ParsedRoster extends RosterParse {
   text: string;
 }
 
-export function parse_now(text: string): ParsedRoster {
+function parse_now(text: string): ParsedRoster {
   return { text, ...parse_roster_csv(text) };
 }
 
