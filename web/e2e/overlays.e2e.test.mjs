@@ -77,21 +77,23 @@ describe('overlays in Chromium', () => {
   }
 
   /**
-   * Scrolls each control of the open dialog into view and names those that then lie outside the
-   * window, under something a click would hit instead, or in view only because a script scrolled a
-   * box that clips its overflow, which neither a wheel nor a scroll bar can move.
+   * Scrolls the title and each control of the open dialog into view and names those that then lie
+   * outside the window, under something a click would hit instead, or in view only because a script
+   * scrolled a box that clips its overflow, which neither a wheel nor a scroll bar can move.
    * A check box drawn only for screen readers is reached through the row around it.
    */
   function unreachable_controls(page) {
     return modal(page).evaluate((dialog) => {
-      const controls = dialog.querySelectorAll('button, select, textarea, a[href], input:not(.sr-only), label:has(> input.sr-only)');
+      const title = document.getElementById(dialog.getAttribute('aria-labelledby'));
+      const controls = [title, ...dialog.querySelectorAll('button, select, textarea, a[href], input:not(.sr-only), label:has(> input.sr-only)')];
       const clipping = (box) => ['hidden', 'clip'].includes(getComputedStyle(box).overflowY);
       return Array.from(controls).flatMap((control) => {
         control.scrollIntoView({ block: 'nearest', inline: 'nearest' });
         const { left, top, right, bottom, width, height } = control.getBoundingClientRect();
         // Scrolling stops on whole pixels; a control may sit a fraction of one beyond.
         const inside = left > -1 && top > -1 && right < innerWidth + 1 && bottom < innerHeight + 1;
-        const hit = document.elementFromPoint(left + width / 2, top + height / 2);
+        // Its middle, and a pixel inside its top and bottom edges, so a bar lying over half a title shows.
+        const hits = [top + 1, top + height / 2, bottom - 1].map((y) => document.elementFromPoint(left + width / 2, y));
         let box = control.parentElement;
         let scripted = false;
         for (; box; box = box.parentElement) {
@@ -99,7 +101,7 @@ describe('overlays in Chromium', () => {
           scripted = true;
           box.scrollTop = 0;
         }
-        if (inside && control.contains(hit) && !scripted) return [];
+        if (inside && hits.every((hit) => control.contains(hit)) && !scripted) return [];
         const name = control.getAttribute('aria-label') || control.textContent.trim().slice(0, 30) || control.outerHTML.slice(0, 60);
         return [`${name} at x ${Math.round(left)}..${Math.round(right)}, y ${Math.round(top)}..${Math.round(bottom)}`];
       });
