@@ -125,6 +125,7 @@ function useSidewaysScroll() {
     const on_wheel = (event: WheelEvent) => {
       if (event.ctrlKey || Math.abs(event.deltaY) <= Math.abs(event.deltaX)) return;
       const before = row.scrollLeft;
+      // A wheel that counts in lines moves the bar about a line of text per line.
       row.scrollLeft += event.deltaMode === WheelEvent.DOM_DELTA_PIXEL ? event.deltaY : event.deltaY * 16;
       if (row.scrollLeft !== before) event.preventDefault();
     };
