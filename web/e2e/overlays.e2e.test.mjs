@@ -4,10 +4,11 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { open_browser, RESULTS_DIR } from './support/browser.mjs';
-import { DIST_DIR, start_test_server } from './support/test_server.mjs';
+import { DIST_DIR, start_test_server, wait_until } from './support/test_server.mjs';
 
 const DESKTOP = { width: 1280, height: 800 };
 const PHONE = { width: 390, height: 844 };
+const HUD_WINDOW = { width: 380, height: 220 };
 const IMPORT_PATH = '/api/friends/import-csv';
 
 describe('overlays in Chromium', () => {
@@ -36,7 +37,7 @@ describe('overlays in Chromium', () => {
 
   const modal = (page) => page.locator('[aria-modal="true"]');
 
-  /** The full-window layer of the open modal: its backdrop, or the dialog itself where it fills the window. */
+  /** The full-window overlay around the open modal. */
   function layer_box(page) {
     return modal(page).evaluate((dialog) => {
       const layer = dialog.closest('.fixed');
@@ -53,27 +54,123 @@ describe('overlays in Chromium', () => {
     });
   }
 
-  // The last column names the sheet style chosen in its switcher once it is open.
-  for (const [what, tab, opener, viewport, shot, style] of [
-    ['Add Friend', 'Squad Directory', 'Add Friend', DESKTOP, 'overlay-add-friend-1280.png'],
-    ['the contacts sheet', 'Roster Import', 'Launch Contacts Modal', DESKTOP, 'overlay-contacts-web-1280.png'],
-    ['the iOS contacts sheet', 'Roster Import', 'Launch Contacts Modal', PHONE, 'overlay-contacts-ios-390.png', 'iOS Sheet'],
-  ]) {
-    it(`${what} at ${viewport.width} px covers the whole window, the header's tabs included`, async () => {
-      const page = await open_tab(tab, viewport);
-      await page.getByRole('button', { name: opener, exact: true }).click();
-      await modal(page).waitFor();
-      if (style) await page.getByTestId('sheet-style-switcher').getByRole('button', { name: style }).click();
-      assert.deepEqual(await layer_box(page), { top: 0, left: 0, ...viewport });
-      assert.equal(await reachable(page, 'Friend Card'), false);
-      // The sheet itself stands on the window's bottom edge, not below it.
-      const sheet = await modal(page).evaluate((dialog) => dialog.lastElementChild.getBoundingClientRect().bottom);
-      assert.ok(sheet <= viewport.height, `the sheet ends at ${sheet}`);
-      await page.evaluate(() => document.fonts.ready);
-      await page.screenshot({ path: join(RESULTS_DIR, shot) });
-      await page.close();
+  // Every full-window overlay, as a user opens it (the sheets through their style switcher), and the
+  // button that finishes it.
+  const DIALOGS = [
+    ['add-friend', 'Squad Directory', 'Add Friend', 'Add Friend to Roster', 'Add Friend'],
+    ['about', 'Friend Card', 'About', 'About Quorvant', 'Close'],
+    ['privacy', 'Friend Card', 'Privacy', 'Minimal Cloud Ledger & Privacy', 'Close'],
+    ['contacts-web', 'Roster Import', 'Launch Contacts Modal', 'Import from Native Contacts', 'Import 4 Contacts', 'Web Modal'],
+    ['contacts-ios', 'Roster Import', 'Launch Contacts Modal', 'Import Contacts', 'Done (4)', 'iOS Sheet'],
+    ['contacts-android', 'Roster Import', 'Launch Contacts Modal', 'Import contacts', 'Import (4)', 'Android M3'],
+    ['contacts-macos', 'Roster Import', 'Launch Contacts Modal', 'Quorvant — Import Contacts (Apple Contacts)', 'Import (4)', 'macOS Sheet'],
+  ];
+
+  async function open_dialog(viewport, [, tab, opener, title, , style]) {
+    const page = await open_tab(tab, viewport);
+    await page.getByRole('button', { name: opener, exact: true }).click();
+    await modal(page).waitFor();
+    if (style) await page.getByTestId('sheet-style-switcher').getByRole('button', { name: style }).click();
+    await page.getByRole('dialog', { name: title }).waitFor();
+    await page.evaluate(() => document.fonts.ready);
+    return page;
+  }
+
+  /**
+   * Scrolls the title and each control of the open dialog into view and names those that then lie
+   * outside the window, under something a click would hit instead, or in view only because a script
+   * scrolled a box that clips its overflow, which neither a wheel nor a scroll bar can move.
+   * A check box drawn only for screen readers is reached through the row around it.
+   */
+  function unreachable_controls(page) {
+    return modal(page).evaluate((dialog) => {
+      const title = document.getElementById(dialog.getAttribute('aria-labelledby'));
+      const controls = [title, ...dialog.querySelectorAll('button, select, textarea, a[href], input:not(.sr-only), label:has(> input.sr-only)')];
+      const clipping = (box) => ['hidden', 'clip'].includes(getComputedStyle(box).overflowY);
+      return Array.from(controls).flatMap((control) => {
+        control.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+        const { left, top, right, bottom, width, height } = control.getBoundingClientRect();
+        // Scrolling stops on whole pixels; a control may sit a fraction of one beyond.
+        const inside = left > -1 && top > -1 && right < innerWidth + 1 && bottom < innerHeight + 1;
+        // Its middle, and a pixel inside its top and bottom edges, so a bar lying over half a title shows.
+        const hits = [top + 1, top + height / 2, bottom - 1].map((y) => document.elementFromPoint(left + width / 2, y));
+        let box = control.parentElement;
+        let scripted = false;
+        for (; box; box = box.parentElement) {
+          if (!clipping(box) || box.scrollTop === 0) continue;
+          scripted = true;
+          box.scrollTop = 0;
+        }
+        if (inside && hits.every((hit) => control.contains(hit)) && !scripted) return [];
+        const name = control.getAttribute('aria-label') || control.textContent.trim().slice(0, 30) || control.outerHTML.slice(0, 60);
+        return [`${name} at x ${Math.round(left)}..${Math.round(right)}, y ${Math.round(top)}..${Math.round(bottom)}`];
+      });
     });
   }
+
+  for (const dialog of DIALOGS) {
+    const [slug, , , title, finish] = dialog;
+
+    it(`brings every control of ${slug} within reach of a click in the ${HUD_WINDOW.width}x${HUD_WINDOW.height} window`, async () => {
+      const page = await open_dialog(HUD_WINDOW, dialog);
+      assert.deepEqual(await unreachable_controls(page), []);
+      await modal(page).getByRole('button', { name: finish, exact: true }).scrollIntoViewIfNeeded();
+      await page.screenshot({ path: join(RESULTS_DIR, `overlay-${slug}-380x220.png`) });
+      await page.close();
+    });
+
+    it(`scrolls ${slug} under the mouse wheel in the ${HUD_WINDOW.width}x${HUD_WINDOW.height} window`, async () => {
+      const page = await open_dialog(HUD_WINDOW, dialog);
+      const heading = page.getByRole('heading', { name: title });
+      const top = () => heading.evaluate((element) => element.getBoundingClientRect().top);
+      const before = await top();
+      await page.screenshot({ path: join(RESULTS_DIR, `overlay-${slug}-380x220-top.png`) });
+      // The window's top edge: the overlay's own margin, or a sheet's menu bar, never an inner list.
+      await page.mouse.move(HUD_WINDOW.width / 2, 4);
+      await page.mouse.wheel(0, 120);
+      await wait_until(async () => (await top()) < before, 2000);
+      await page.close();
+    });
+
+    for (const viewport of [DESKTOP, PHONE]) {
+      it(`${slug} at ${viewport.width}x${viewport.height} covers the whole window, the header's tabs included, and needs no scrolling`, async () => {
+        const page = await open_dialog(viewport, dialog);
+        assert.deepEqual(await layer_box(page), { top: 0, left: 0, ...viewport });
+        assert.equal(await reachable(page, 'Friend Card'), false);
+        const { bottom, overflow } = await modal(page).evaluate((element) => {
+          const layer = element.closest('.fixed');
+          return { bottom: element.lastElementChild.getBoundingClientRect().bottom, overflow: layer.scrollHeight - layer.clientHeight };
+        });
+        // The panel or sheet stands on the window's bottom edge at most, not below it.
+        assert.ok(bottom <= viewport.height, `the panel ends at ${bottom}`);
+        assert.equal(overflow, 0);
+        await page.screenshot({ path: join(RESULTS_DIR, `overlay-${slug}-${viewport.width}x${viewport.height}.png`) });
+        await page.close();
+      });
+    }
+  }
+
+  it(`adds a friend with the mouse alone in the ${HUD_WINDOW.width}x${HUD_WINDOW.height} window`, async () => {
+    const page = await open_dialog(HUD_WINDOW, DIALOGS[0]);
+    await page.getByLabel('Friend Name').fill('Wheel Rider');
+    const submit = modal(page).getByRole('button', { name: 'Add Friend', exact: true });
+    const in_window = async () => {
+      const box = await submit.boundingBox();
+      return box.y >= 0 && box.y + box.height <= HUD_WINDOW.height;
+    };
+    await page.mouse.move(HUD_WINDOW.width / 2, 4);
+    for (let turn = 0; turn < 10 && !(await in_window()); turn++) {
+      await page.mouse.wheel(0, 60);
+      await page.waitForTimeout(50);
+    }
+    const box = await submit.boundingBox();
+    assert.ok(await in_window(), `Add Friend lies at y ${box.y}..${box.y + box.height}`);
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await wait_until(() =>
+      server.requests.some((request) => request.method === 'POST' && request.path === '/api/friends' && request.body.includes('Wheel Rider')),
+    );
+    await page.close();
+  });
 
   it('keeps Tab inside the open sheet, so Enter cannot send the roster behind it', async () => {
     const page = await open_tab('Roster Import', DESKTOP);

@@ -98,6 +98,40 @@ describe('chat-client simulation in Chromium', () => {
     await wait_until(() => list.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight < 2));
   });
 
+  it('scrolls each control bar control into the desktop window as it takes the focus', async () => {
+    await open(HUD_WINDOW);
+    const bar = page.getByTestId('control-bar');
+    const controls = await bar.locator('button').count();
+    const outside = [];
+    for (let step = 0; step < controls; step++) {
+      await page.keyboard.press('Tab');
+      // Let a scroll the focus started settle before measuring.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const focused = await page.evaluate(() => {
+        const active = document.activeElement;
+        const { left, right, top, bottom } = active.getBoundingClientRect();
+        // Scrolling stops on whole pixels; a control may sit a fraction of one beyond.
+        const inside = left > -1 && top > -1 && right < innerWidth + 1 && bottom < innerHeight + 1;
+        return { in_bar: active.closest('[data-testid="control-bar"]') !== null, inside, name: `${active.title.slice(0, 24)} at x ${Math.round(left)}..${Math.round(right)}` };
+      });
+      assert.ok(focused.in_bar, `Tab ${step + 1} left the bar`);
+      if (!focused.inside) outside.push(focused.name);
+    }
+    assert.deepEqual(outside, []);
+    await shot('simulation-control-bar-380x220-last-focused.png');
+  });
+
+  it('scrolls the control bar sideways under a vertical wheel in the desktop window', async () => {
+    await open(HUD_WINDOW);
+    const bar = page.getByTestId('control-bar');
+    const tear_off_x = async () => (await tear_off_control().boundingBox()).x;
+    const before = await tear_off_x();
+    const { x, y, height } = await bar.boundingBox();
+    await page.mouse.move(x + 20, y + height / 2);
+    await page.mouse.wheel(0, 120);
+    await wait_until(async () => (await tear_off_x()) < before, 2000);
+  });
+
   for (const viewport of [{ width: 1024, height: 768 }, DESKTOP]) {
     it(`shows every control bar control at ${viewport.width}x${viewport.height}, the portals menu under its button`, async () => {
       await open(viewport);

@@ -1,6 +1,6 @@
 import { Globe, Heart, Lock, ShieldCheck, Sparkles, X } from 'lucide-react';
 import { type ReactNode, useId } from 'react';
-import { ModalDialog, in_body_layer } from '../lib/modal_dialog';
+import { ModalDialog } from '../lib/modal_dialog';
 
 interface DialogFrameProps {
   title: string;
@@ -10,16 +10,12 @@ interface DialogFrameProps {
 }
 
 // The overlay itself does not close the dialog: a stray click beside the panel must not lose the
-// reader's place, so only the two close controls do.
+// reader's place, so only the two close controls and Escape do.
 function DialogFrame({ title, tile, onClose, children }: DialogFrameProps) {
   const titleId = useId();
-  return in_body_layer(
-    <div className="fixed inset-0 z-50 bg-black/75 backdrop-blur-sm flex items-center justify-center p-4">
-      <ModalDialog
-        labelledBy={titleId}
-        onClose={onClose}
-        className="glass-panel relative w-full max-w-lg rounded-3xl border border-white/10 shadow-2xl"
-      >
+  return (
+    <ModalDialog labelledBy={titleId} onClose={onClose} overlayClassName="z-50 bg-black/75 backdrop-blur-sm" className="p-4">
+      <div className="glass-panel relative m-auto w-full max-w-lg rounded-3xl border border-white/10 shadow-2xl">
         <button
           type="button"
           aria-label="Close dialog"
@@ -46,8 +42,8 @@ function DialogFrame({ title, tile, onClose, children }: DialogFrameProps) {
             Close
           </button>
         </div>
-      </ModalDialog>
-    </div>,
+      </div>
+    </ModalDialog>
   );
 }
 

@@ -1,12 +1,18 @@
 import { Check } from 'lucide-react';
-import { ContactRows, SheetDialog, SheetSearchField } from './sheet_parts';
+import { BOTTOM_SHEET_HEIGHT, ContactRows, SheetDialog, SheetSearchField, switcher_band } from './sheet_parts';
 import type { SheetView } from './sheet_view';
 
 export function AndroidContactsSheet({ view }: { view: SheetView }) {
   return (
-    <SheetDialog titleId="android-sheet-title" onClose={view.onClose} className="flex flex-col items-center justify-end bg-black/80" fontFamily="Roboto, sans-serif">
+    <SheetDialog
+      titleId="android-sheet-title"
+      onClose={view.onClose}
+      overlayClassName="bg-black/80"
+      className={`flex-col items-center justify-end ${switcher_band(view)}`}
+      fontFamily="Roboto, sans-serif"
+    >
       {view.switcher}
-      <div className="w-full max-w-md max-h-[85vh] flex flex-col bg-[#1E1F25] rounded-t-[28px] text-[#E3E2E9] overflow-hidden">
+      <div className={`w-full max-w-md ${BOTTOM_SHEET_HEIGHT} flex flex-col bg-[#1E1F25] rounded-t-[28px] text-[#E3E2E9] overflow-hidden`}>
         <div className="flex justify-center pt-3 pb-2">
           <div className="w-8 h-1 rounded-full bg-[#44474E]" />
         </div>

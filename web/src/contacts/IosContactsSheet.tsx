@@ -1,14 +1,20 @@
 import { Check } from 'lucide-react';
-import { ContactRows, SheetDialog, SheetSearchField } from './sheet_parts';
+import { BOTTOM_SHEET_HEIGHT, ContactRows, SheetDialog, SheetSearchField, switcher_band } from './sheet_parts';
 import { type SheetView, initials, select_all_label } from './sheet_view';
 
 const IOS_FONT = '-apple-system, BlinkMacSystemFont, "SF Pro Text", "SF Pro Display", sans-serif';
 
 export function IosContactsSheet({ view }: { view: SheetView }) {
   return (
-    <SheetDialog titleId="ios-sheet-title" onClose={view.onClose} className="flex flex-col items-center justify-end bg-black/80" fontFamily={IOS_FONT}>
+    <SheetDialog
+      titleId="ios-sheet-title"
+      onClose={view.onClose}
+      overlayClassName="bg-black/80"
+      className={`flex-col items-center justify-end ${switcher_band(view)}`}
+      fontFamily={IOS_FONT}
+    >
       {view.switcher}
-      <div className="w-full max-w-md max-h-[85vh] flex flex-col bg-[#1C1C1E] rounded-t-[36px] text-white overflow-hidden">
+      <div className={`w-full max-w-md ${BOTTOM_SHEET_HEIGHT} flex flex-col bg-[#1C1C1E] rounded-t-[36px] text-white overflow-hidden`}>
         <div className="flex justify-center pt-2 pb-1">
           <div className="w-10 h-[5px] rounded-full bg-[#48484A]" />
         </div>

@@ -10,7 +10,8 @@ export function MacosContactsSheet({ view }: { view: SheetView }) {
     <SheetDialog
       titleId="macos-sheet-title"
       onClose={view.onClose}
-      className="flex flex-col bg-gradient-to-br from-[#1E2333] via-[#0F131D] to-[#080A10] text-slate-100"
+      overlayClassName="bg-gradient-to-br from-[#1E2333] via-[#0F131D] to-[#080A10] text-slate-100"
+      className="flex-col"
       fontFamily={MAC_FONT}
     >
       <div className="h-7 shrink-0 flex items-center gap-4 px-4 bg-black/30 backdrop-blur-md text-[13px] text-white/90">
@@ -23,8 +24,9 @@ export function MacosContactsSheet({ view }: { view: SheetView }) {
         <span>{'Tue Oct 13 \u00A09:41 AM'}</span>
       </div>
       {view.switcher}
-      <div className="flex-1 min-h-0 flex items-center justify-center p-6">
-        <div className="w-full max-w-xl flex flex-col rounded-xl bg-[#1E2028]/95 backdrop-blur-xl border border-white/10 shadow-2xl shadow-black/70 overflow-hidden">
+      {/* Its padding keeps the window's title clear of the switcher, which lies over the menu bar. */}
+      <div className="flex-1 flex px-6 py-8">
+        <div className="m-auto w-full max-w-xl flex flex-col rounded-xl bg-[#1E2028]/95 backdrop-blur-xl border border-white/10 shadow-2xl shadow-black/70 overflow-hidden">
           <div className="relative h-10 shrink-0 flex items-center px-4 bg-white/5 border-b border-black/40">
             <div className="flex items-center gap-2">
               {WINDOW_DOTS.map((colours) => (

@@ -10,9 +10,12 @@ function import_label(view: SheetView): string {
 
 export function WebContactsSheet({ view }: { view: SheetView }) {
   return (
-    <SheetDialog titleId="contacts-modal-title" onClose={view.onClose} className="flex items-center justify-center p-4 bg-black/75 backdrop-blur-sm">
+    // The list's own cap keeps the panel within 90 % of any window high enough for its header and
+    // footer; in a lower one the panel grows and the overlay scrolls. Padding as deep as the switcher
+    // lets it lie over no more than the panel's top padding.
+    <SheetDialog titleId="contacts-modal-title" onClose={view.onClose} overlayClassName="bg-black/75 backdrop-blur-sm" className="px-4 py-10">
       {view.switcher}
-      <div className="glass-panel w-full max-w-xl max-h-[90vh] flex flex-col rounded-2xl text-slate-100 overflow-hidden">
+      <div className="glass-panel m-auto w-full max-w-xl flex flex-col rounded-2xl text-slate-100 overflow-hidden">
         <div className="flex items-start gap-3 p-5 border-b border-white/10">
           <div className="w-10 h-10 shrink-0 rounded-xl bg-violet-500/15 border border-violet-500/30 flex items-center justify-center">
             <Users className="w-5 h-5 text-violet-300" aria-hidden />

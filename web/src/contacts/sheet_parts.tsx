@@ -1,35 +1,55 @@
 import { Search } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { ModalDialog, in_body_layer } from '../lib/modal_dialog';
+import { ModalDialog } from '../lib/modal_dialog';
 import type { ContactCandidate } from './contact_candidates';
 import { type SheetEntry, candidate_name } from './sheet_entries';
 import { type SheetView, month_day } from './sheet_view';
 
-/** The full-screen modal frame every style draws in, labelled by its title; Escape does what its Cancel does. */
+/**
+ * The full-screen modal frame every style draws in, labelled by its title; Escape does what its
+ * Cancel does. `overlayClassName` paints the screen behind the sheet, `className` places the sheet.
+ */
 export function SheetDialog({
   titleId,
+  overlayClassName,
   className,
   fontFamily,
   onClose,
   children,
 }: {
   titleId: string;
+  overlayClassName: string;
   className: string;
   fontFamily?: string;
   onClose: () => void;
   children: ReactNode;
 }) {
-  return in_body_layer(
+  return (
     <ModalDialog
       labelledBy={titleId}
       onClose={onClose}
-      className={`fixed inset-0 z-[100] ${className}`}
+      overlayClassName={`z-[100] ${overlayClassName}`}
+      className={className}
       style={fontFamily ? { fontFamily } : undefined}
     >
       {children}
-    </ModalDialog>,
+    </ModalDialog>
   );
 }
+
+/**
+ * Room above a bottom sheet for the style switcher, which would otherwise lie over the sheet's
+ * header once the window is too low for both.
+ */
+export function switcher_band(view: SheetView): string {
+  return view.switcher ? 'pt-14' : '';
+}
+
+/**
+ * A bottom sheet takes at most 85 % of the window's height, but never less than its header, a row
+ * or two and its footer need: in a lower window the overlay scrolls it instead of cutting it off.
+ */
+export const BOTTOM_SHEET_HEIGHT = 'max-h-[max(85vh,22rem)]';
 
 export function SheetSearchField({
   view,

@@ -1,5 +1,5 @@
 import { type FormEvent, type ReactNode, useRef } from 'react';
-import { ModalDialog, in_body_layer } from '../lib/modal_dialog';
+import { ModalDialog } from '../lib/modal_dialog';
 
 /** The dialog's city list: the value sent, then the label shown. */
 export const DIRECTORY_CITY_OPTIONS: readonly { value: string; label: string }[] = [
@@ -68,14 +68,9 @@ export function AddFriendDialog({ form, onFormChange, onCancel, onSubmit }: AddF
     onSubmit();
   };
   const nameRef = useRef<HTMLInputElement>(null);
-  return in_body_layer(
-    <div className="fixed inset-0 bg-black/70 backdrop-blur-sm z-50 flex items-center justify-center p-4">
-      <ModalDialog
-        labelledBy="add-friend-title"
-        onClose={onCancel}
-        initialFocus={nameRef}
-        className="glass-panel p-6 rounded-3xl max-w-md w-full border border-white/10 shadow-2xl"
-      >
+  return (
+    <ModalDialog labelledBy="add-friend-title" onClose={onCancel} initialFocus={nameRef} overlayClassName="bg-black/70 backdrop-blur-sm z-50" className="p-4">
+      <div className="glass-panel m-auto p-6 rounded-3xl max-w-md w-full border border-white/10 shadow-2xl">
         <h3 id="add-friend-title" className="text-lg font-bold text-white mb-4">
           Add Friend to Roster
         </h3>
@@ -138,7 +133,7 @@ export function AddFriendDialog({ form, onFormChange, onCancel, onSubmit }: AddF
             </button>
           </div>
         </form>
-      </ModalDialog>
-    </div>,
+      </div>
+    </ModalDialog>
   );
 }

@@ -10,9 +10,6 @@ const FOCUSABLE = [
   '[tabindex]:not([tabindex="-1"])',
 ].join(',');
 
-// Open dialogs, the newest last: only the newest one answers the keyboard.
-const open_dialogs: HTMLElement[] = [];
-
 /** Keeps Tab inside the dialog: the browser moves the focus within it, this only turns it round at the ends. */
 function wrap_tab(dialog: HTMLElement, event: KeyboardEvent): void {
   const items = Array.from(dialog.querySelectorAll<HTMLElement>(FOCUSABLE));
@@ -41,11 +38,10 @@ function useModalDialog(onClose: () => void, initialFocus?: RefObject<HTMLElemen
     const dialog = dialogRef.current;
     if (!dialog) return;
     const opener = document.activeElement;
-    open_dialogs.push(dialog);
     (initialFocus?.current ?? dialog).focus();
 
     const on_key = (event: KeyboardEvent) => {
-      if (open_dialogs[open_dialogs.length - 1] !== dialog || event.defaultPrevented) return;
+      if (event.defaultPrevented) return;
       if (event.key === 'Tab') {
         wrap_tab(dialog, event);
       } else if (event.key === 'Escape') {
@@ -56,7 +52,6 @@ function useModalDialog(onClose: () => void, initialFocus?: RefObject<HTMLElemen
     document.addEventListener('keydown', on_key);
     return () => {
       document.removeEventListener('keydown', on_key);
-      open_dialogs.splice(open_dialogs.indexOf(dialog), 1);
       if (opener instanceof HTMLElement && opener.isConnected) opener.focus();
     };
   }, [initialFocus]);
@@ -69,25 +64,36 @@ interface ModalDialogProps {
   onClose: () => void;
   /** What takes the focus on opening; the dialog itself when not given. */
   initialFocus?: RefObject<HTMLElement | null>;
+  /** The full-window overlay's own look (backdrop, stacking, font). */
+  overlayClassName: string;
+  /** The dialog's box inside the overlay, at least the window's height: where its panel sits in it. */
   className: string;
   style?: CSSProperties;
   children: ReactNode;
 }
 
-/** The element with the dialog role, holding the keyboard while it is mounted (see `useModalDialog`). */
-export function ModalDialog({ labelledBy, onClose, initialFocus, className, style, children }: ModalDialogProps) {
-  const dialogRef = useModalDialog(onClose, initialFocus);
-  return (
-    <div ref={dialogRef} tabIndex={-1} role="dialog" aria-modal="true" aria-labelledby={labelledBy} className={`outline-none ${className}`} style={style}>
-      {children}
-    </div>
-  );
-}
-
 /**
- * Draws a full-window overlay as the body's own child, so wherever it is mounted no column's
- * spacing or stacking can shift it off the window's edges.
+ * A full-window overlay holding the element with the dialog role, which holds the keyboard while
+ * it is mounted (see `useModalDialog`). The overlay is the body's own child, so no column's spacing
+ * or stacking can shift it off the window's edges, and it scrolls by itself: a panel taller than the
+ * window (a 380 x 220 one, say) starts at the top, where a wheel or the scroll bar reaches every
+ * control, instead of being centred off both ends. A panel centres itself with `m-auto`.
  */
-export function in_body_layer(overlay: ReactNode): ReactNode {
-  return createPortal(overlay, document.body);
+export function ModalDialog({ labelledBy, onClose, initialFocus, overlayClassName, className, style, children }: ModalDialogProps) {
+  const dialogRef = useModalDialog(onClose, initialFocus);
+  return createPortal(
+    <div className={`fixed inset-0 overflow-y-auto overscroll-contain ${overlayClassName}`} style={style}>
+      <div
+        ref={dialogRef}
+        tabIndex={-1}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={labelledBy}
+        className={`relative min-h-full flex outline-none ${className}`}
+      >
+        {children}
+      </div>
+    </div>,
+    document.body,
+  );
 }

@@ -204,6 +204,19 @@ describe('ChatSimulationView', { timeout: 30_000 }, () => {
     expect(screen.queryByTestId('portals-menu')).toBeNull();
   });
 
+  it('listens for window resizes once while the portals menu is open, however often the bar draws again', () => {
+    open_view(vi.fn());
+    const listen = vi.spyOn(window, 'addEventListener');
+    const unlisten = vi.spyOn(window, 'removeEventListener');
+    const resize_calls = (spy: typeof listen) => spy.mock.calls.filter(([type]) => type === 'resize').length;
+    click_title('Switch to Web Companion Portals');
+    for (let turn = 0; turn < 3; turn++) fireEvent.click(screen.getByTitle(/^HUD Transparency/));
+    expect([resize_calls(listen), resize_calls(unlisten)]).toEqual([1, 0]);
+    click_title('Switch to Web Companion Portals');
+    expect(screen.queryByTestId('portals-menu')).toBeNull();
+    expect(resize_calls(unlisten)).toBe(1);
+  });
+
   it('docks the HUD 300 px wide in compact, 330 px in normal, and keeps an empty box when idle', () => {
     open_view();
     const docked = screen.getByTestId('docked-hud');

@@ -12,7 +12,7 @@ import {
   Users,
   Volume2,
 } from 'lucide-react';
-import { type ReactNode, type Ref, type RefObject, useRef } from 'react';
+import { type FocusEvent, type ReactNode, type Ref, type RefObject, useCallback, useEffect, useRef } from 'react';
 import { GROUP_CALL_TITLE, SERVER_NAME, TEXT_CHANNEL } from './demo_content';
 import type { SimulationState } from './simulation_state';
 import type { SimulationActions } from './use_simulation';
@@ -91,21 +91,53 @@ export interface ControlBarProps {
 
 /**
  * Pins the portals menu under its button wherever the bar has put the button (scrolled along a
- * narrow bar or wrapped onto its second row), and again when the window is resized.
+ * narrow bar or wrapped onto its second row), and again when the window is resized. The ref is
+ * stable, so the menu listens once while it is open rather than once per drawing of the bar.
  */
-function place_under(button: RefObject<HTMLButtonElement | null>) {
-  return (menu: HTMLDivElement | null) => {
-    if (!menu) return;
-    const place = () => {
-      const anchor = button.current?.getBoundingClientRect();
-      if (!anchor) return;
-      menu.style.top = `${anchor.bottom + 4}px`;
-      menu.style.right = `${Math.max(8, window.innerWidth - anchor.right)}px`;
+function usePlacedUnder(button: RefObject<HTMLButtonElement | null>) {
+  return useCallback(
+    (menu: HTMLDivElement | null) => {
+      if (!menu) return;
+      const place = () => {
+        const anchor = button.current?.getBoundingClientRect();
+        if (!anchor) return;
+        menu.style.top = `${anchor.bottom + 4}px`;
+        menu.style.right = `${Math.max(8, window.innerWidth - anchor.right)}px`;
+      };
+      place();
+      window.addEventListener('resize', place);
+      return () => window.removeEventListener('resize', place);
+    },
+    [button],
+  );
+}
+
+/**
+ * The one-row bar of a small window scrolls sideways: a mouse with only a vertical wheel moves it
+ * too, and a control the keyboard reaches is brought into view (the browser leaves one that shows
+ * a pixel of itself where it is).
+ */
+function useSidewaysScroll() {
+  const rowRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const row = rowRef.current;
+    if (!row) return;
+    const on_wheel = (event: WheelEvent) => {
+      if (event.ctrlKey || Math.abs(event.deltaY) <= Math.abs(event.deltaX)) return;
+      const before = row.scrollLeft;
+      // A wheel that counts in lines moves the bar about a line of text per line.
+      row.scrollLeft += event.deltaMode === WheelEvent.DOM_DELTA_PIXEL ? event.deltaY : event.deltaY * 16;
+      if (row.scrollLeft !== before) event.preventDefault();
     };
-    place();
-    window.addEventListener('resize', place);
-    return () => window.removeEventListener('resize', place);
+    // Not passive, so a wheel the bar takes does not scroll the page as well.
+    row.addEventListener('wheel', on_wheel, { passive: false });
+    return () => row.removeEventListener('wheel', on_wheel);
+  }, []);
+  // Only a keyboard's focus: a bar that moved under a pressed mouse button would lose the click.
+  const onFocus = (event: FocusEvent<HTMLDivElement>) => {
+    if (event.target.matches(':focus-visible')) event.target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   };
+  return { rowRef, onFocus };
 }
 
 export function ControlBar({ state, actions, brandName, popped, onTearOff, onTabChange }: ControlBarProps) {
@@ -113,11 +145,17 @@ export function ControlBar({ state, actions, brandName, popped, onTearOff, onTab
   const compact = state.densityMode === 'compact';
   const local = state.sensorySource === 'local_ipc';
   const portalsButton = useRef<HTMLButtonElement>(null);
+  const placeMenu = usePlacedUnder(portalsButton);
+  const { rowRef, onFocus } = useSidewaysScroll();
   return (
     <div className="min-h-12 flex flex-col shrink-0 bg-[#0B0E14] border-b border-white/10 relative z-40" data-testid="control-bar">
       {/* A desktop screen wraps the groups onto a second row rather than hide controls off the edge;
           the small HUD window keeps one row that scrolls, so the imitation keeps its height. */}
-      <div className="flex-1 flex items-center justify-between gap-3 px-3 overflow-x-auto overflow-y-hidden custom-scrollbar lg:flex-wrap lg:overflow-visible lg:gap-y-1.5 lg:py-1.5">
+      <div
+        ref={rowRef}
+        onFocus={onFocus}
+        className="flex-1 flex items-center justify-between gap-3 px-3 overflow-x-auto overflow-y-hidden custom-scrollbar lg:flex-wrap lg:overflow-visible lg:gap-y-1.5 lg:py-1.5"
+      >
         <div className="flex items-center space-x-2 shrink-0">
           <span className="font-extrabold text-sm tracking-tight bg-gradient-to-r from-[#5865F2] to-[#38BDF8] bg-clip-text text-transparent">
             {brandName}
@@ -250,7 +288,7 @@ export function ControlBar({ state, actions, brandName, popped, onTearOff, onTab
       {onTabChange && state.portalsOpen && (
         // Fixed, so the bar's horizontal scrolling cannot clip it.
         <div
-          ref={place_under(portalsButton)}
+          ref={placeMenu}
           className="fixed top-12 right-2 z-50 w-60 rounded-xl border border-white/10 bg-[#111318] shadow-2xl p-1"
           role="menu"
           data-testid="portals-menu"
