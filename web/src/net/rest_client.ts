@@ -55,7 +55,7 @@ function member(body: unknown, key: string): unknown {
 const CLAIM_FETCH_FAILED = 'Failed to fetch claim token';
 const CLAIM_SUBMIT_FAILED = 'Failed to submit claim';
 const FRIENDS_FETCH_FAILED = 'Failed to fetch friends';
-const FRIEND_CREATE_FAILED = 'Failed to create friend';
+export const FRIEND_CREATE_FAILED = 'Failed to create friend';
 const CSV_IMPORT_FAILED = 'Failed to import CSV';
 
 /** The invitation behind a claim token; the answer is unchecked, the caller reads what it needs. */
