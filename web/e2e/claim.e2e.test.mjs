@@ -50,6 +50,16 @@ describe('Friend Card portal in Chromium', () => {
     await page.screenshot({ path: join(RESULTS_DIR, file), fullPage: true });
   }
 
+  /** The face a click amid the card meets: the one the user sees, the other being turned away. */
+  function face_in_view(page) {
+    return page.getByTestId('claim-card').evaluate((card) => {
+      card.scrollIntoView({ block: 'center' });
+      const box = card.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, Math.min(box.top + box.height / 2, innerHeight / 2));
+      return hit?.closest('[data-testid=claim-front], [data-testid=claim-back]')?.dataset.testid ?? 'neither';
+    });
+  }
+
   function submit_button(page) {
     return page.getByRole('button', { name: /Save My Card to|Encrypting/ });
   }
@@ -84,6 +94,7 @@ describe('Friend Card portal in Chromium', () => {
       assert.equal(await page.getByRole('combobox', { name: 'Birth day' }).inputValue(), '29');
       await page.getByText('IANA: Europe/Berlin').waitFor();
       await screenshot_page(page, `claim-front-${size}.png`);
+      assert.equal(await face_in_view(page), 'claim-front');
 
       await screenshot_dialog(page, 'About', 'About Quorvant', `claim-about-${size}.png`);
       await screenshot_dialog(page, 'Privacy', 'Minimal Cloud Ledger & Privacy', `claim-privacy-${size}.png`);
@@ -103,6 +114,7 @@ describe('Friend Card portal in Chromium', () => {
       assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'https://quorvant.app/c/mika');
 
       await card_at_rest(page);
+      assert.equal(await face_in_view(page), 'claim-back');
       const sentence = await page.getByTestId('claim-synced-sentence').innerText();
       assert.match(sentence, /^Lena's companion is now synced with your local time in Berlin \(\d\d:\d\d\s[AP]M .+\)\.$/);
       await screenshot_page(page, `claim-saved-${size}.png`);
@@ -178,7 +190,8 @@ describe('Friend Card portal in Chromium', () => {
     await page.getByText('Claim store unavailable').waitFor();
     assert.equal(await page.getByRole('alert').innerText(), 'Claim store unavailable');
     assert.equal(await page.getByRole('combobox', { name: 'Your Home City' }).inputValue(), 'Seoul');
-    assert.equal(await page.getByTestId('claim-card').getAttribute('class').then((c) => c.includes('card-flipped')), false);
+    await card_at_rest(page);
+    assert.equal(await face_in_view(page), 'claim-front');
     assert.ok(await submit_button(page).isEnabled());
     await screenshot_page(page, 'claim-failed-desktop.png');
 

@@ -73,15 +73,17 @@ describe('contacts sheet and roster import in Chromium', () => {
     return lines;
   }
 
-  for (const [platform, title, importLabel] of [
-    ['ios', 'Import Contacts', 'Done (4)'],
-    ['android', 'Import contacts', 'Import (4)'],
-    ['macos', 'Quorvant — Import Contacts (Apple Contacts)', 'Import (4)'],
+  for (const [platform, title, importLabel, screen] of [
+    ['ios', 'Import Contacts', 'Done (4)', 'rgb(0, 0, 0)'],
+    ['android', 'Import contacts', 'Import (4)', 'rgb(0, 0, 0)'],
+    ['macos', 'Quorvant — Import Contacts (Apple Contacts)', 'Import (4)', 'rgb(11, 14, 20)'],
   ]) {
     it(`?platform=${platform} shows the ${platform} sheet over the demo address book and alerts on import`, async () => {
       const page = await open_page(`?platform=${platform}`, platform === 'macos' ? DESKTOP : PHONE);
       const sheet = page.getByRole('dialog', { name: title });
       await sheet.waitFor();
+      // The screen the sheet stands on: black like a phone's, the HUD's dark ground on a Mac.
+      assert.equal(await page.getByTestId('contacts-sheet-screen').evaluate((el) => getComputedStyle(el).backgroundColor), screen);
       assert.equal(await page.getByTestId('contact-row').count(), 4);
       await page.evaluate(() => document.fonts.ready);
       await page.screenshot({ path: join(RESULTS_DIR, `contacts-${platform}.png`) });

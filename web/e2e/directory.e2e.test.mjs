@@ -315,3 +315,46 @@ describe('squad directory in Chromium', () => {
     await page.close();
   });
 });
+
+describe('a failed Add Friend in Chromium', () => {
+  const VIEWPORTS = [
+    { width: 1280, height: 800 },
+    { width: 390, height: 844 },
+    { width: 380, height: 220 },
+  ];
+
+  for (const [when, options, prepare, message, shot] of [
+    ['the server refuses it', {}, (server) => server.force_status('POST', '/api/friends', 500, { error: 'Friend store full' }), 'Friend store full', 'refused'],
+    // The desktop host answers every /api path with the page document, at 200.
+    ['the host answers with its page', { api: false }, () => {}, 'Failed to create friend', 'host-page'],
+  ]) {
+    it(`keeps the dialog and says why when ${when}`, async () => {
+      const server = await start_test_server(options);
+      prepare(server);
+      const browser = await open_browser(server.origin);
+      try {
+        for (const viewport of VIEWPORTS) {
+          const page = await browser.new_page();
+          await page.setViewportSize(viewport);
+          await page.goto(`${server.origin}/?token=e2e-directory`);
+          await page.getByRole('button', { name: 'Squad Directory' }).click();
+          await page.getByRole('button', { name: 'Add Friend' }).click();
+          const dialog = page.getByRole('dialog');
+          await dialog.getByLabel('Friend Name').fill('Zev');
+          await dialog.getByLabel('Friend Name').press('Enter');
+          const alert = dialog.getByRole('alert');
+          await alert.waitFor();
+          assert.equal(await alert.innerText(), message);
+          assert.equal(await dialog.getByLabel('Friend Name').inputValue(), 'Zev');
+          await alert.scrollIntoViewIfNeeded();
+          await page.screenshot({ path: join(RESULTS_DIR, `directory-add-${shot}-${viewport.width}x${viewport.height}.png`) });
+          assert.deepEqual(page.errors, []);
+          await page.close();
+        }
+      } finally {
+        await browser.close();
+        await server.close();
+      }
+    });
+  }
+});

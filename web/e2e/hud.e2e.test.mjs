@@ -4,7 +4,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { open_browser, RESULTS_DIR } from './support/browser.mjs';
-import { DIST_DIR, start_test_server } from './support/test_server.mjs';
+import { DIST_DIR, start_test_server, wait_until } from './support/test_server.mjs';
 
 describe('stand-alone HUD in Chromium', () => {
   let server;
@@ -76,23 +76,50 @@ describe('stand-alone HUD in Chromium', () => {
     assert.equal(await page.getByTestId('hud-header').innerText().then((t) => t.includes('Voice (2)')), true);
     await page.screenshot({ path: join(RESULTS_DIR, 'hud-standalone-hover.png') });
 
-    assert.deepEqual(pageErrors, []);
-    await page.close();
-  });
-
-  it('?hud=native&transparent=true paints nothing behind the panel', async () => {
-    const { page, pageErrors } = await open_hud('?hud=native&transparent=true');
-    await check_demo_friends(page);
-
-    const backgrounds = await page.evaluate(() => [
-      getComputedStyle(document.documentElement).backgroundColor,
-      getComputedStyle(document.body).backgroundColor,
-      getComputedStyle(document.querySelector('[data-testid="standalone-hud"]')).backgroundColor,
+    // The panel's own transparency, read with the pointer away: Ghost 40 %, Glass 80 %, Solid.
+    const GROUNDS = { GHOST: 'rgba(11, 14, 20, 0.4)', GLASS: 'rgba(11, 14, 20, 0.8)', SOLID: 'rgb(11, 14, 20)' };
+    const panel = page.getByTestId('hud-panel');
+    const ground = () => panel.evaluate((el) => getComputedStyle(el).backgroundColor);
+    const grounds = [];
+    for (let i = 0; i < 4; i++) {
+      const transparency = page.getByTitle(/^Transparency: /);
+      const chosen = /^Transparency: (\w+)/.exec(await transparency.getAttribute('title'))[1];
+      await page.mouse.move(0, 0);
+      await wait_until(async () => (await ground()) === GROUNDS[chosen], 2000).catch(() => {});
+      grounds.push([chosen, await ground()]);
+      await panel.hover();
+      await transparency.click();
+    }
+    assert.deepEqual(grounds, [
+      ['GLASS', GROUNDS.GLASS],
+      ['GHOST', GROUNDS.GHOST],
+      ['SOLID', GROUNDS.SOLID],
+      ['GLASS', GROUNDS.GLASS],
     ]);
-    assert.deepEqual(backgrounds, ['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)']);
 
-    await page.screenshot({ path: join(RESULTS_DIR, 'hud-native-transparent.png'), omitBackground: true });
     assert.deepEqual(pageErrors, []);
     await page.close();
   });
+
+  for (const [search, shot] of [
+    ['?hud=native&transparent=true', 'hud-native-transparent.png'],
+    ['?hud=native', 'hud-native.png'],
+    ['?tab=hud-standalone&transparent=true', 'hud-standalone-transparent.png'],
+  ]) {
+    it(`${search} paints nothing behind the panel`, async () => {
+      const { page, pageErrors } = await open_hud(search);
+      await check_demo_friends(page);
+
+      const backgrounds = await page.evaluate(() => [
+        getComputedStyle(document.documentElement).backgroundColor,
+        getComputedStyle(document.body).backgroundColor,
+        getComputedStyle(document.querySelector('[data-testid="standalone-hud"]')).backgroundColor,
+      ]);
+      assert.deepEqual(backgrounds, ['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)']);
+
+      await page.screenshot({ path: join(RESULTS_DIR, shot), omitBackground: true });
+      assert.deepEqual(pageErrors, []);
+      await page.close();
+    });
+  }
 });

@@ -71,6 +71,8 @@ describe('chat-client simulation in Chromium', () => {
     await docked.getByText('Free to call & chat').first().waitFor();
     const header = await docked.getByTestId('hud-header').boundingBox();
     assert.ok(header.y >= 0 && header.y + header.height <= HUD_WINDOW.height, `header at ${header.y}..${header.y + header.height}`);
+    // The dock stops 80 px short of the window's height and scrolls the rest.
+    assert.ok((await docked.boundingBox()).height <= HUD_WINDOW.height - 80);
     const bar = await page.getByTestId('control-bar').boundingBox();
     assert.ok(header.y >= bar.y + bar.height, 'the control bar stays whole above the HUD');
     await shot('simulation-380x220-detailed.png');
@@ -86,6 +88,63 @@ describe('chat-client simulation in Chromium', () => {
     assert.ok(left < right && top < bottom, 'the launcher lies under the dock');
     await page.mouse.click((left + right) / 2, (top + bottom) / 2);
     await page.getByTestId('app-launcher').waitFor({ timeout: 3000 });
+  });
+
+  it("draws the docked HUD as the bar's header, transparency and density controls choose", async () => {
+    await open();
+    const bar = page.getByTestId('control-bar');
+    const docked = page.getByTestId('docked-hud');
+    // With the pointer away from the HUD: whether its header shows, and whether it lies over the first row.
+    const header_look = () =>
+      docked.evaluate((dock) => {
+        const header = dock.querySelector('[data-testid=hud-header]');
+        if (!header) return 'none';
+        const style = getComputedStyle(header);
+        const shown = style.visibility === 'visible' && style.opacity === '1';
+        const over = header.getBoundingClientRect().bottom > dock.querySelector('[data-testid=hud-friend]').getBoundingClientRect().top;
+        return `${shown ? 'shown' : 'hidden'}, ${over ? 'over the rows' : 'above the rows'}`;
+      });
+    const settled = async (read, expected) => {
+      await wait_until(async () => (await read()) === expected, 2000).catch(() => {});
+      return read();
+    };
+
+    await page.mouse.move(0, 0);
+    assert.equal(await settled(header_look, 'hidden, over the rows'), 'hidden, over the rows');
+    await docked.hover();
+    assert.equal(await settled(header_look, 'shown, over the rows'), 'shown, over the rows');
+    await bar.getByTitle(/^HUD Header:/).click();
+    assert.equal(await header_look(), 'none');
+    await bar.getByTitle(/^HUD Header:/).click();
+    assert.equal(await settled(header_look, 'shown, above the rows'), 'shown, above the rows');
+
+    // The panel's ground: Ghost 40 %, Glass 80 %, Solid, as the transparency control says.
+    const GROUNDS = { GHOST: 'rgba(11, 14, 20, 0.4)', GLASS: 'rgba(11, 14, 20, 0.8)', SOLID: 'rgb(11, 14, 20)' };
+    const ground = () => docked.getByTestId('hud-panel').evaluate((panel) => getComputedStyle(panel).backgroundColor);
+    const transparency = bar.getByTitle(/^HUD Transparency:/);
+    const seen = [];
+    for (let i = 0; i < 3; i++) {
+      await transparency.click();
+      const chosen = /^HUD Transparency: (\w+)/.exec(await transparency.getAttribute('title'))[1];
+      seen.push([chosen, await settled(ground, GROUNDS[chosen])]);
+    }
+    assert.deepEqual(seen, [
+      ['GHOST', GROUNDS.GHOST],
+      ['SOLID', GROUNDS.SOLID],
+      ['GLASS', GROUNDS.GLASS],
+    ]);
+
+    const width = () => docked.evaluate((dock) => dock.getBoundingClientRect().width);
+    assert.equal(await width(), 300);
+    await bar.getByTitle('Toggle between Compact single-line cards and Detailed view').click();
+    assert.equal(await width(), 330);
+    // The user may resize the dock from its corner, down to 240 px wide.
+    const box = await docked.boundingBox();
+    await page.mouse.move(box.x + box.width - 3, box.y + box.height - 3);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width - 203, box.y + box.height - 3, { steps: 5 });
+    await page.mouse.up();
+    assert.equal(await width(), 240);
   });
 
   it('scrolls the message list to its end with Jump To Present in the desktop window', async () => {
@@ -221,6 +280,18 @@ describe('chat-client simulation in Chromium', () => {
     // The page under the panel's rounded corners is the HUD's dark ground, not the engine's white.
     const grounds = await pip.evaluate(() => [document.documentElement, document.body].map((el) => getComputedStyle(el).backgroundColor));
     assert.deepEqual(grounds, ['rgb(11, 14, 20)', 'rgb(11, 14, 20)']);
+    // The panel sits in a clear frame of 4 px that spans the window and is as high as the panel.
+    const frame = await pip.evaluate(() => {
+      const wrapper = document.getElementById('dobrelle-pip-root').firstElementChild;
+      const style = getComputedStyle(wrapper);
+      const [outer, panel] = [wrapper, wrapper.firstElementChild].map((el) => el.getBoundingClientRect());
+      return {
+        ground: style.backgroundColor,
+        insets: [panel.top - outer.top, outer.right - panel.right, outer.bottom - panel.bottom, panel.left - outer.left],
+        width: outer.width - innerWidth,
+      };
+    });
+    assert.deepEqual(frame, { ground: 'rgba(0, 0, 0, 0)', insets: [4, 4, 4, 4], width: 0 });
     await shot('simulation-pip-normal.png', pip);
 
     await pip.close();

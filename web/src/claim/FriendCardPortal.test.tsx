@@ -38,8 +38,14 @@ function platform_zone(zone: string) {
   });
 }
 
-function card() {
-  return screen.getByTestId('claim-card');
+/** The face within the user's reach; the other is hidden from them (and turned away, as the browser suite sees). */
+function shown_face(): string {
+  return ['claim-front', 'claim-back']
+    .filter((id) => {
+      const face = screen.getByTestId(id);
+      return face.getAttribute('aria-hidden') !== 'true' && !face.hasAttribute('inert');
+    })
+    .join(' and ');
 }
 
 function submit_button() {
@@ -151,7 +157,7 @@ describe('FriendCardPortal: submission', () => {
       birthMonth: 3,
       birthDay: 5,
     });
-    expect(card()).toHaveClass('card-flipped');
+    expect(shown_face()).toBe('claim-back');
     expect(screen.getByTestId('claim-back')).not.toHaveAttribute('inert');
     expect(screen.getByTestId('claim-back')).toContainElement(screen.getByText('Your Card is Saved! 🎉'));
     expect(field('Your Reusable Card Link')).toHaveValue('https://quorvant.app/c/aiko');
@@ -164,7 +170,7 @@ describe('FriendCardPortal: submission', () => {
     select('Birth month', '2');
     select('Birth day', '29');
     await submit_and_settle();
-    expect(card()).not.toHaveClass('card-flipped');
+    expect(shown_face()).toBe('claim-front');
     expect(screen.getByRole('alert')).toHaveTextContent('Failed to submit claim');
     expect(field('Your Home City')).toHaveValue('Sydney');
     expect(field('Birth month')).toHaveValue('2');
@@ -186,7 +192,7 @@ describe('FriendCardPortal: submission', () => {
     fireEvent.submit(claim_form());
     expect(submit_claim_mock).toHaveBeenCalledOnce();
     await act(async () => pending.resolve({ ok: true }));
-    expect(card()).toHaveClass('card-flipped');
+    expect(shown_face()).toBe('claim-back');
   });
 
   it('shares nothing while the consent to share is off', async () => {
@@ -241,7 +247,7 @@ describe('FriendCardPortal: submission', () => {
     render(<FriendCardPortal />);
     await submit_and_settle();
     expect(fetch_mock).toHaveBeenCalledOnce();
-    expect(card()).toHaveClass('card-flipped');
+    expect(shown_face()).toBe('claim-back');
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
@@ -249,7 +255,7 @@ describe('FriendCardPortal: submission', () => {
     render(<FriendCardPortal />);
     await submit_and_settle();
     fireEvent.click(button('Edit Details'));
-    expect(card()).not.toHaveClass('card-flipped');
+    expect(shown_face()).toBe('claim-front');
     select('Your Home City', 'Paris');
     select('Birth month', '12');
     await submit_and_settle();
@@ -258,7 +264,7 @@ describe('FriendCardPortal: submission', () => {
       'manual-claim',
       { friendName: 'Aiko', cityName: 'Paris', birthMonth: 12, birthDay: 10 },
     ]);
-    expect(card()).toHaveClass('card-flipped');
+    expect(shown_face()).toBe('claim-back');
   });
 
   it('Withdraw Card alerts, sends nothing and keeps the values', async () => {
@@ -269,7 +275,7 @@ describe('FriendCardPortal: submission', () => {
     await submit_and_settle();
     fireEvent.click(button('Withdraw Card'));
     expect(alert).toHaveBeenCalledExactlyOnceWith('Your Friend Card has been revoked and removed from all friend vaults.');
-    expect(card()).not.toHaveClass('card-flipped');
+    expect(shown_face()).toBe('claim-front');
     expect(field('Your Home City')).toHaveValue('London');
     expect(submit_claim_mock).toHaveBeenCalledOnce();
     expect(fetch_claim_mock).not.toHaveBeenCalled();

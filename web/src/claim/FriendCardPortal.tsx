@@ -1,4 +1,5 @@
 import { type FormEvent, useEffect, useRef, useState } from 'react';
+import { useInFlight } from '../lib/use_in_flight';
 import { fetch_claim, submit_claim } from '../net/rest_client';
 import { circadian_info, format_local_time } from '../time/friend_time';
 import {
@@ -49,14 +50,12 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
   const [flipped, setFlipped] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
   const [privacyOpen, setPrivacyOpen] = useState(false);
-  const [submitting, setSubmitting] = useState(false);
   const [errorText, setErrorText] = useState<string | null>(null);
   const now = useTickingClock(PREVIEW_PERIOD_MS);
+  const { busy: submitting, run: run_submit } = useInFlight();
 
   // Answers that arrive after the portal was left must change nothing.
   const mounted = useRef(false);
-  // Two presses within one frame would both see the button enabled.
-  const submittingNow = useRef(false);
   useEffect(() => {
     mounted.current = true;
     return () => {
@@ -89,20 +88,17 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
 
   async function submit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
-    if (city === '' || !sharing.shareWithInviter || submittingNow.current) return;
-    submittingNow.current = true;
-    setSubmitting(true);
-    setErrorText(null);
-    try {
-      await submit_claim(claim_token_or_manual(token), build_friend_card_claim(names.friendName, city, birthMonth, birthDay));
-      if (mounted.current) setFlipped(true);
-    } catch (reason) {
-      // The card only claims to be saved when the server took it.
-      if (mounted.current) setErrorText(failure_message(reason));
-    } finally {
-      submittingNow.current = false;
-      if (mounted.current) setSubmitting(false);
-    }
+    if (city === '' || !sharing.shareWithInviter) return;
+    await run_submit(async () => {
+      setErrorText(null);
+      try {
+        await submit_claim(claim_token_or_manual(token), build_friend_card_claim(names.friendName, city, birthMonth, birthDay));
+        if (mounted.current) setFlipped(true);
+      } catch (reason) {
+        // The card only claims to be saved when the server took it.
+        if (mounted.current) setErrorText(failure_message(reason));
+      }
+    });
   }
 
   function withdraw() {

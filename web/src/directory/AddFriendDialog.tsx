@@ -25,6 +25,8 @@ export const INITIAL_FRIEND_FORM: FriendForm = { name: '', cityName: 'Tokyo', bi
 
 export interface AddFriendDialogProps {
   form: FriendForm;
+  /** Why the last submit failed, shown until the next one. */
+  errorText: string | null;
   onFormChange: (form: FriendForm) => void;
   onCancel: () => void;
   onSubmit: () => void;
@@ -62,7 +64,7 @@ function DateField({ id, label, value, max, onChange }: { id: string; label: str
   );
 }
 
-export function AddFriendDialog({ form, onFormChange, onCancel, onSubmit }: AddFriendDialogProps) {
+export function AddFriendDialog({ form, errorText, onFormChange, onCancel, onSubmit }: AddFriendDialogProps) {
   const submit = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     onSubmit();
@@ -117,6 +119,11 @@ export function AddFriendDialog({ form, onFormChange, onCancel, onSubmit }: AddF
               onChange={(birthDay) => onFormChange({ ...form, birthDay })}
             />
           </div>
+          {errorText !== null && (
+            <p role="alert" className="p-3 rounded-xl bg-rose-500/10 border border-rose-500/30 text-rose-300 text-xs break-words">
+              {errorText}
+            </p>
+          )}
           <div className="flex justify-end space-x-2 pt-2">
             <button
               type="button"

@@ -6,7 +6,7 @@ import type { FriendView } from '../time/friend_view';
 export interface FriendCardProps {
   friend: FriendView;
   onRemove: (friendId: string) => void;
-  /** The server refused to remove this friend: the card stays and says why. */
+  /** The server refused to remove this friend, or the request never reached it: the card stays and says so. */
   removeRefused?: boolean;
 }
 

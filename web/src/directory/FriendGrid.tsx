@@ -38,7 +38,7 @@ function on_width_change(changed: () => void): () => void {
 export interface FriendGridProps {
   friends: readonly FriendView[];
   onRemove: (friendId: string) => void;
-  /** The friend whose removal the server refused, whose card says so. */
+  /** The friend whose removal the server refused or never received, whose card says so. */
   refusedId: string | null;
 }
 

@@ -6,7 +6,8 @@ import { AWAKE, friend_view } from '../test/friends';
 import { SquadDirectory } from './SquadDirectory';
 import { USAGE_RECORD_KEY } from './usage_record';
 
-vi.mock('../net/rest_client', () => ({
+vi.mock('../net/rest_client', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../net/rest_client')>()),
   fetch_friends: vi.fn(),
   create_friend: vi.fn(),
   delete_friend: vi.fn(),
@@ -145,22 +146,27 @@ describe('SquadDirectory removal', () => {
 
   const refusal = () => screen.queryByRole('alert');
 
-  it.each([
-    ['typing a search', () => fireEvent.change(screen.getByPlaceholderText('Search by name or city...'), { target: { value: 'a' } })],
-    ['choosing a filter', () => fireEvent.click(screen.getByText('Sleeping 🌙'))],
-    ['opening the dialog', () => fireEvent.click(screen.getByText('Add Friend'))],
-    ['removing again', () => fireEvent.click(within(card_of('Mei')).getByTitle('Remove friend'))],
-  ])('says on the card that the server kept the friend, until %s', async (_, next_step) => {
-    vi.spyOn(console, 'warn').mockImplementation(() => {});
-    vi.mocked(delete_friend).mockResolvedValue(false);
-    await open_directory();
-    fireEvent.click(within(card_of('Aiko')).getByTitle('Remove friend'));
-    await act(async () => {});
-    expect(refusal()).toHaveTextContent('The server kept this friend. Try again later.');
-    expect(card_of('Aiko')).toContainElement(refusal());
-    vi.mocked(delete_friend).mockImplementation(() => new Promise(() => {}));
-    next_step();
-    expect(refusal()).toBeNull();
+  describe.each([
+    ['the server refuses it', () => vi.mocked(delete_friend).mockResolvedValue(false)],
+    ['the request cannot be made', () => vi.mocked(delete_friend).mockRejectedValue(new TypeError('Failed to fetch'))],
+  ])('when %s', (_when, answer) => {
+    it.each([
+      ['typing a search', () => fireEvent.change(screen.getByPlaceholderText('Search by name or city...'), { target: { value: 'a' } })],
+      ['choosing a filter', () => fireEvent.click(screen.getByText('Sleeping 🌙'))],
+      ['opening the dialog', () => fireEvent.click(screen.getByText('Add Friend'))],
+      ['removing again', () => fireEvent.click(within(card_of('Mei')).getByTitle('Remove friend'))],
+    ])('says on the card that the server kept the friend, until %s', async (_, next_step) => {
+      vi.spyOn(console, 'warn').mockImplementation(() => {});
+      answer();
+      await open_directory();
+      fireEvent.click(within(card_of('Aiko')).getByTitle('Remove friend'));
+      await act(async () => {});
+      expect(refusal()).toHaveTextContent('The server kept this friend. Try again later.');
+      expect(card_of('Aiko')).toContainElement(refusal());
+      vi.mocked(delete_friend).mockImplementation(() => new Promise(() => {}));
+      next_step();
+      expect(refusal()).toBeNull();
+    });
   });
 });
 
@@ -205,18 +211,31 @@ describe('SquadDirectory add dialog', () => {
     expect(create_friend).toHaveBeenCalledTimes(1);
   });
 
-  it('keeps the dialog and its values when adding fails', async () => {
+  it.each([
+    ['the server refuses it', new Error('Friend store full'), 'Friend store full'],
+    // What the REST client makes of the desktop host's page document, or of an empty error.
+    ['the answer is no JSON', new Error('Failed to create friend'), 'Failed to create friend'],
+    ['the request cannot be made', new TypeError('Failed to fetch'), 'Failed to create friend'],
+  ])('keeps the dialog and its values and says why when %s, until the next submit', async (_, failure, message) => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    vi.mocked(create_friend).mockRejectedValue(new Error('Failed to create friend'));
+    vi.mocked(create_friend).mockRejectedValue(failure);
     await open_directory();
     const dialog = open_dialog();
     fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
     fireEvent.change(within(dialog).getByLabelText('Birth Day'), { target: { value: '2' } });
-    fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' }));
+    const add = within(dialog).getByText('Add Friend', { selector: 'button' });
+    fireEvent.click(add);
     await waitFor(() => expect(error).toHaveBeenCalled());
     expect(shown_dialog()).toBeInTheDocument();
+    expect(within(dialog).getByRole('alert')).toHaveTextContent(new RegExp(`^${message}$`));
     expect(within(dialog).getByLabelText('Friend Name')).toHaveValue('Zev');
     expect(within(dialog).getByLabelText('Birth Day')).toHaveValue(2);
+
+    vi.mocked(create_friend).mockImplementation(() => new Promise(() => {}));
+    fireEvent.click(add);
+    await act(async () => {});
+    expect(create_friend).toHaveBeenCalledTimes(2);
+    expect(within(dialog).queryByRole('alert')).toBeNull();
   });
 
   it('keeps what was typed across Cancel', async () => {

@@ -1,6 +1,7 @@
 import { Plus, Search, Users } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { create_friend, delete_friend } from '../net/rest_client';
+import { useCallback, useEffect, useState } from 'react';
+import { useInFlight } from '../lib/use_in_flight';
+import { FRIEND_CREATE_FAILED, create_friend, delete_friend } from '../net/rest_client';
 import type { FriendView } from '../time/friend_view';
 import { AddFriendDialog, type FriendForm, INITIAL_FRIEND_FORM } from './AddFriendDialog';
 import { FriendGrid } from './FriendGrid';
@@ -20,6 +21,11 @@ const FILTER_CHOSEN: Record<RosterFilter, string> = {
   sleeping: 'bg-indigo-600 text-white',
 };
 
+/** The server's text, else the call's own: a request that could not be made carries only the engine's words. */
+function add_failure_text(error: unknown): string {
+  return error instanceof Error && !(error instanceof TypeError) && error.message !== '' ? error.message : FRIEND_CREATE_FAILED;
+}
+
 function open_patronage(tier: string): void {
   window.alert(`Opening voluntary patronage for ${tier || 'coffee_tip'} tier!`);
 }
@@ -32,10 +38,10 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   const [form, setForm] = useState<FriendForm>(INITIAL_FRIEND_FORM);
   // Counted once per opening of the tab, before the first paint, so the banner never pops in late.
   const [milestone, setMilestone] = useState(() => open_usage_milestone());
-  // The friend whose removal the server refused; the user's next step puts the notice away.
+  // The friend whose removal was refused or never reached the server; the user's next step puts the notice away.
   const [refusedId, setRefusedId] = useState<string | null>(null);
-  // A second press in the same task still sees the render in which nothing was being added.
-  const adding = useRef(false);
+  const [addError, setAddError] = useState<string | null>(null);
+  const adding = useInFlight();
 
   const reload = useCallback(() => load_roster(userId).then(setFriends), [userId]);
 
@@ -58,22 +64,24 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   const add_friend = async () => {
     // The number fields are required; this only guards a submission that skipped the form's checks.
     if (!form.name || !Number.isInteger(form.birthMonth) || !Number.isInteger(form.birthDay)) return;
-    if (adding.current) return;
-    adding.current = true;
-    try {
-      await create_friend({
-        ownerUserId: userId,
-        friendName: form.name,
-        cityName: form.cityName,
-        birthMonth: form.birthMonth,
-        birthDay: form.birthDay,
-      });
-    } catch (error) {
-      console.error('Squad directory: adding a friend failed', error);
-      return;
-    } finally {
-      adding.current = false;
-    }
+    const added = await adding.run(async () => {
+      setAddError(null);
+      try {
+        await create_friend({
+          ownerUserId: userId,
+          friendName: form.name,
+          cityName: form.cityName,
+          birthMonth: form.birthMonth,
+          birthDay: form.birthDay,
+        });
+        return true;
+      } catch (error) {
+        console.error('Squad directory: adding a friend failed', error);
+        setAddError(add_failure_text(error));
+        return false;
+      }
+    });
+    if (!added) return;
     setDialogOpen(false);
     setForm(INITIAL_FRIEND_FORM);
     await reload();
@@ -86,6 +94,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
       removed = await delete_friend(friendId, userId);
     } catch (error) {
       console.warn('Squad directory: the removal request could not be made', error);
+      setRefusedId(friendId);
       return;
     }
     if (!removed) {
@@ -167,6 +176,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         <AddFriendDialog
           form={form}
           onFormChange={setForm}
+          errorText={addError}
           onCancel={() => setDialogOpen(false)}
           onSubmit={add_friend}
         />

@@ -78,15 +78,22 @@ describe('glance countdown', () => {
 });
 
 describe('header modes', () => {
+  // How the hover and always headers look and lie is measured by the browser suite; a mode it
+  // does not know is drawn exactly as "always".
   it.each([
-    ['hover', true],
-    ['always', false],
-    ['sideways', false],
-  ])('%s: header overlays the list until hovered = %s', (headerMode, overlays) => {
-    render(<HudPanel activeFriends={[kai]} headerMode={headerMode} />);
-    expect(header().classList.contains('opacity-0')).toBe(overlays);
-    expect(header().classList.contains('group-hover:opacity-100')).toBe(overlays);
-    expect(header().classList.contains('absolute')).toBe(overlays);
+    ['always', 'always'],
+    ['sideways', 'always'],
+    ['hover', 'hover'],
+  ])('draws the %s header as %s', (headerMode, drawnAs) => {
+    const drawn = (mode: string) => {
+      const { unmount } = render(<HudPanel activeFriends={[kai]} headerMode={mode} />);
+      const html = header().outerHTML;
+      unmount();
+      return html;
+    };
+    const others = ['always', 'hover'].filter((mode) => mode !== drawnAs);
+    expect(drawn(headerMode)).toBe(drawn(drawnAs));
+    expect(others.map(drawn)).not.toContain(drawn(headerMode));
   });
 });
 
@@ -164,22 +171,17 @@ describe('friend rows', () => {
 
 describe('display controls', () => {
   const transparency = () => screen.getByTitle(/^Transparency: /);
-  const panel = () => screen.getByTestId('hud-panel');
 
   it('cycles its own opacity glass, ghost, solid, glass', () => {
     render(<HudPanel activeFriends={[kai]} />);
     expect(transparency()).toHaveAttribute('title', 'Transparency: GLASS (Click to toggle Ghost 40% \u2192 Glass 80% \u2192 Solid)');
+    // The panel's ground in each mode is measured by the browser suite.
     const seen = [];
     for (let i = 0; i < 4; i += 1) {
-      seen.push([transparency().getAttribute('title')?.split(' ')[1], panel().className.includes('bg-[#0B0E14]/40')]);
+      seen.push(transparency().getAttribute('title')?.split(' ')[1]);
       fireEvent.click(transparency());
     }
-    expect(seen).toEqual([
-      ['GLASS', false],
-      ['GHOST', true],
-      ['SOLID', false],
-      ['GLASS', false],
-    ]);
+    expect(seen).toEqual(['GLASS', 'GHOST', 'SOLID', 'GLASS']);
   });
 
   it('calls the opacity action instead of cycling when one is given', () => {
@@ -188,7 +190,6 @@ describe('display controls', () => {
     fireEvent.click(transparency());
     expect(cycle).toHaveBeenCalledTimes(1);
     expect(transparency().getAttribute('title')).toContain('SOLID');
-    expect(panel().className).toContain('bg-[#0B0E14] border-white/10 shadow-2xl');
   });
 
   it('toggles its own density between compact rows and detailed cards', () => {

@@ -153,20 +153,18 @@ describe('answers', () => {
     fetch_mock.mockRejectedValue(offline);
     await expect(call()).rejects.toBe(offline);
   });
-
-  it('rejects a 2xx answer that is not JSON with the parse error', async () => {
-    answer(200, '<!doctype html><html></html>');
-    await expect(fetch_friends('u')).rejects.toThrow(SyntaxError);
-  });
 });
 
-describe.each([
+/** The calls that read a body, each with its own failure text. */
+const READING_CALLS: [string, () => Promise<unknown>, string][] = [
   ['fetch_claim', () => fetch_claim('t'), 'Failed to fetch claim token'],
   ['submit_claim', () => submit_claim('t', CLAIM), 'Failed to submit claim'],
   ['fetch_friends', () => fetch_friends('u'), 'Failed to fetch friends'],
   ['create_friend', () => create_friend(NEW_FRIEND), 'Failed to create friend'],
   ['import_roster_csv', () => import_roster_csv('u', 'x'), 'Failed to import CSV'],
-])('%s on an error status', (_name, call, fixed) => {
+];
+
+describe.each(READING_CALLS)('%s on an error status', (_name, call, fixed) => {
   it.each([
     [404, { error: 'Token expired' }, 'Token expired'],
     [500, {}, fixed],
@@ -184,9 +182,20 @@ describe.each([
     answer(500, '');
     await expect(call()).rejects.toThrow(new Error(fixed));
   });
+});
 
-  it('rejects an HTML body with the parse error', async () => {
-    answer(404, '<!doctype html><title>Not found</title>');
-    await expect(call()).rejects.toThrow(SyntaxError);
+// The desktop host answers every /api path with the page document, at 200: the user reads the
+// call's own text, never what the parser said about the body.
+describe.each(READING_CALLS)('%s on a body that is not JSON', (_name, call, fixed) => {
+  it.each(
+    [200, 500].flatMap((status) => [
+      [status, 'the page document', '<!doctype html><html><head><title>Quorvant</title></head></html>'],
+      [status, 'a cut answer', '{"inviterName":"Zev'],
+      [status, 'a cut list', '{"friends":[{"friendId":"f-1"},'],
+      [status, 'plain text', 'Service Unavailable'],
+    ] as const),
+  )('%i with %s rejects with the fixed text', async (status, _body, body) => {
+    answer(status, body);
+    await expect(call()).rejects.toThrow(new Error(fixed));
   });
 });

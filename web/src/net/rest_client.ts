@@ -24,16 +24,22 @@ function error_text(body: unknown, fallback: string): string {
  * The answer's JSON, or undefined for an empty body: a server may store a claim and answer 204,
  * or 200 with nothing, and that is still a success.
  */
-async function read_body(response: Response): Promise<unknown> {
+async function read_body(response: Response, failure: string): Promise<unknown> {
   const text = await response.text();
-  // A body that is not JSON rejects with the parser's own error, on success and failure alike.
-  return text.trim() === '' ? undefined : (JSON.parse(text) as unknown);
+  if (text.trim() === '') return undefined;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    // The desktop host answers /api with the page document: the user reads the call's own text,
+    // whatever the status, never the parser's.
+    throw new Error(failure);
+  }
 }
 
 /** The answer's JSON on a 2xx status; otherwise an error carrying the server's text or the call's own. */
 async function request_json(path: string, init: RequestInit, failure: string): Promise<unknown> {
   const response = await fetch(`${API_BASE}${path}`, init);
-  const body = await read_body(response);
+  const body = await read_body(response, failure);
   if (!response.ok) throw new Error(error_text(body, failure));
   return body;
 }
@@ -49,7 +55,7 @@ function member(body: unknown, key: string): unknown {
 const CLAIM_FETCH_FAILED = 'Failed to fetch claim token';
 const CLAIM_SUBMIT_FAILED = 'Failed to submit claim';
 const FRIENDS_FETCH_FAILED = 'Failed to fetch friends';
-const FRIEND_CREATE_FAILED = 'Failed to create friend';
+export const FRIEND_CREATE_FAILED = 'Failed to create friend';
 const CSV_IMPORT_FAILED = 'Failed to import CSV';
 
 /** The invitation behind a claim token; the answer is unchecked, the caller reads what it needs. */

@@ -47,14 +47,14 @@ describe('PageRoot', () => {
     expect(document.body.style.backgroundColor).toBe('');
   });
 
+  // The view's own ground is measured by the browser suite.
   it.each([
-    ['?hud=standalone', 'bg-[#0B0E14]', ''],
-    ['?hud=native', 'bg-transparent', 'transparent'],
-    ['?tab=hud-standalone&transparent=true', 'bg-transparent', 'transparent'],
-  ])('%s shows the stand-alone HUD with the demo friends', (search, containerBg, pageBg) => {
+    ['?hud=standalone', ''],
+    ['?hud=native', 'transparent'],
+    ['?tab=hud-standalone&transparent=true', 'transparent'],
+  ])('%s shows the stand-alone HUD with the demo friends', (search, pageBg) => {
     open_page(search);
     const view = screen.getByTestId('standalone-hud');
-    expect(view).toHaveClass(containerBg);
     expect(document.body.style.backgroundColor).toBe(pageBg);
     expect(document.documentElement.style.backgroundColor).toBe(pageBg);
     const friends = within(view).getAllByTestId('hud-friend');
@@ -66,12 +66,14 @@ describe('PageRoot', () => {
     expect(screen.getByTitle('Switch to Detailed View')).toBeInTheDocument();
   });
 
+  // The screen's ground on each platform is measured by the browser suite.
   it.each([
-    ['?platform=ios', 'bg-black'],
-    ['?platform=macos', 'bg-[#0B0E14]'],
-  ])('%s opens the contacts sheet screen on %s', (search, background) => {
+    ['?platform=ios', 'Import Contacts'],
+    ['?platform=macos', 'Quorvant — Import Contacts (Apple Contacts)'],
+  ])('%s opens the contacts sheet screen with %s', (search, title) => {
     open_page(search);
-    expect(screen.getByTestId('contacts-sheet-screen')).toHaveClass(background);
+    expect(screen.getByTestId('contacts-sheet-screen')).toBeInTheDocument();
+    expect(screen.getByRole('dialog', { name: title })).toBeInTheDocument();
   });
 
   it('lets the contacts sheet win over the stand-alone HUD, still clearing the background', () => {

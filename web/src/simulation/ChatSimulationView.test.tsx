@@ -217,12 +217,10 @@ describe('ChatSimulationView', { timeout: 30_000 }, () => {
     expect(resize_calls(unlisten)).toBe(1);
   });
 
-  it('docks the HUD 300 px wide in compact, 330 px in normal, and keeps an empty box when idle', () => {
+  // Its place, widths, limits and resizing are measured by the browser suite.
+  it('keeps the docked box, empty, when idle', () => {
     open_view();
-    const docked = screen.getByTestId('docked-hud');
-    expect(docked).toHaveClass('fixed', 'bottom-6', 'right-6', 'w-[300px]', 'min-w-[240px]', 'min-h-[60px]', 'max-h-[min(650px,calc(100vh-80px))]', 'resize');
-    click_title('Toggle between Compact single-line cards and Detailed view');
-    expect(docked).toHaveClass('w-[330px]');
+    expect(screen.getByTestId('docked-hud')).not.toBeEmptyDOMElement();
     click_title(IDLE_TITLE);
     expect(screen.getByTestId('docked-hud')).toBeEmptyDOMElement();
   });

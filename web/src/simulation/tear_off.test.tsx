@@ -122,8 +122,8 @@ describe('tear-off with Document Picture-in-Picture', { timeout: 30_000 }, () =>
     expect(root?.style.height).toBe('fit-content');
     expect(win.document.body.style.overflow).toBe('hidden');
     expect(win.document.body.style.margin).toBe('0px');
+    // Its clear 4 px frame around the panel is measured by the browser suite.
     const wrapper = root?.firstElementChild as HTMLElement;
-    expect(wrapper.className).toBe('w-full h-fit p-1 bg-transparent');
     expect(within(wrapper).getAllByTestId('hud-friend')).toHaveLength(3);
     expect(screen.queryByTestId('docked-hud')).toBeNull();
     expect(control()).toHaveTextContent(ACTIVE);

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { DensityMode } from '../hud/hud_modes';
 import { is_document_pip_available, prepare_pip_document } from '../lib/picture_in_picture';
+import { useInFlight } from '../lib/use_in_flight';
 import type { ContextMode } from './simulation_state';
 import { fit_tear_off_window, tear_off_size } from './tear_off_fit';
 
@@ -59,7 +60,7 @@ export function useTearOff(modes: TearOffModes): TearOff {
   const [held, setHeld] = useState<HeldWindow | null>(null);
   const [banner, setBanner] = useState<string | null>(null);
   const heldWindow = useRef<Window | null>(null);
-  const requesting = useRef(false);
+  const { run: run_request } = useInFlight();
   const mounted = useRef(false);
 
   const forget = useCallback(() => {
@@ -76,38 +77,37 @@ export function useTearOff(modes: TearOffModes): TearOff {
   const tear_off_hud = useCallback(async () => {
     // One window at a time, and one request at a time: a second press while the browser is
     // still opening the first window would otherwise orphan one of them.
-    if (requesting.current || heldWindow.current) return;
-    setBanner(null);
-    if (!is_document_pip_available()) {
-      setBanner(PIP_UNAVAILABLE_TEXT);
-      return;
-    }
-    requesting.current = true;
-    let opened: Window | null = null;
-    try {
-      const api = (window as unknown as { documentPictureInPicture: DocumentPictureInPictureApi }).documentPictureInPicture;
-      opened = await api.requestWindow(tear_off_size(contextMode, densityMode));
-      if (!mounted.current) {
-        close_if_open(opened);
+    if (heldWindow.current) return;
+    await run_request(async () => {
+      setBanner(null);
+      if (!is_document_pip_available()) {
+        setBanner(PIP_UNAVAILABLE_TEXT);
         return;
       }
-      prepare_pip_document(opened);
-      const target = create_pip_root(opened.document);
-      const win = opened;
-      // A late "pagehide" of an earlier window must not drop the one held now.
-      win.addEventListener('pagehide', () => {
-        if (heldWindow.current === win) forget();
-      });
-      heldWindow.current = win;
-      setHeld({ window: win, target });
-    } catch (error) {
-      console.warn('Document PiP request error:', error);
-      close_if_open(opened);
-      setBanner(error_text(error));
-    } finally {
-      requesting.current = false;
-    }
-  }, [contextMode, densityMode, forget]);
+      let opened: Window | null = null;
+      try {
+        const api = (window as unknown as { documentPictureInPicture: DocumentPictureInPictureApi }).documentPictureInPicture;
+        opened = await api.requestWindow(tear_off_size(contextMode, densityMode));
+        if (!mounted.current) {
+          close_if_open(opened);
+          return;
+        }
+        prepare_pip_document(opened);
+        const target = create_pip_root(opened.document);
+        const win = opened;
+        // A late "pagehide" of an earlier window must not drop the one held now.
+        win.addEventListener('pagehide', () => {
+          if (heldWindow.current === win) forget();
+        });
+        heldWindow.current = win;
+        setHeld({ window: win, target });
+      } catch (error) {
+        console.warn('Document PiP request error:', error);
+        close_if_open(opened);
+        setBanner(error_text(error));
+      }
+    });
+  }, [contextMode, densityMode, forget, run_request]);
 
   // Leaving the view takes its window along: an empty always-on-top window helps nobody.
   useEffect(() => {
