@@ -254,6 +254,8 @@ describe('contacts sheet and roster import in Chromium', () => {
     await result.waitFor();
     assert.equal(await result.innerText(), 'Import failed: Roster store unavailable');
     assert.equal(await result.getAttribute('role'), 'alert');
+    // Amber, as a warning reads, not the green of a success.
+    assert.equal(await result.evaluate((box) => getComputedStyle(box).color), 'rgb(252, 211, 77)');
     await wait_until(() => import_requests().length === before + 1);
     await page.evaluate(() => window.scrollTo(0, 0));
     await page.screenshot({ path: join(RESULTS_DIR, 'roster-import-failed.png'), fullPage: true });

@@ -42,6 +42,9 @@ describe('stand-alone HUD in Chromium', () => {
     await page.getByText('Z', { exact: true }).waitFor();
     await page.getByText('M', { exact: true }).waitFor();
     assert.equal(await page.locator('img').count(), 0);
+    // A one-line row's avatar is the small one: 24 px across its ring.
+    const ring = await page.getByText('Z', { exact: true }).evaluate((initial) => initial.parentElement.getBoundingClientRect());
+    assert.deepEqual([ring.width, ring.height], [24, 24]);
   }
 
   async function header_opacity(page) {

@@ -108,7 +108,6 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
 
   return (
     <div className="max-w-md mx-auto py-4 sm:py-8 px-4 relative">
-      {/* The perspective sits below the dialogs: it would otherwise pin their fixed overlays to this column. */}
       <div className="card-perspective">
         <div className={`card-flipper relative w-full${flipped ? ' card-flipped' : ''}`} data-testid="claim-card">
           <ClaimCardFront

@@ -40,12 +40,8 @@ describe('FriendAvatar', () => {
     expect(ring.style.boxShadow).toBe(shadow);
   });
 
-  it.each([
-    ['xs', 'w-6'],
-    ['lg', 'w-12'],
-  ] as const)('sizes %s as %s and titles its state badge', (size, width) => {
-    const { container } = render(<FriendAvatar name="a" emoji="🌙" size={size} />);
-    expect(container.querySelector(`.${width}`)).not.toBeNull();
+  it('titles its state badge', () => {
+    render(<FriendAvatar name="a" emoji="🌙" size="xs" />);
     expect(screen.getByTitle('Circadian state: 🌙')).toHaveTextContent('🌙');
   });
 });

@@ -99,7 +99,6 @@ describe('RosterImportView', () => {
     [new Error('Owner not found'), 'Import failed: Owner not found'],
     [new Error('Failed to import CSV'), 'Import failed: Failed to import CSV'],
     [new TypeError('Failed to fetch'), 'Import failed: No connection to the server'],
-    [new SyntaxError('Unexpected token <'), 'Import failed: The server answered with no import result'],
   ])('shows the failure %s as a warning, not a success', async (error, message) => {
     send.mockRejectedValue(error);
     const onImportComplete = vi.fn();
@@ -107,7 +106,6 @@ describe('RosterImportView', () => {
     await submit();
     expect(result_box()).toHaveTextContent(message);
     expect(result_box()).toHaveAttribute('role', 'alert');
-    expect(result_box()).toHaveClass('text-amber-300');
     expect(onImportComplete).not.toHaveBeenCalled();
     expect(submit_button()).toBeEnabled();
   });

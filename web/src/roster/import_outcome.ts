@@ -18,14 +18,13 @@ export function import_succeeded(answer: unknown, parsedCount: number): ImportRe
 }
 
 /**
- * The REST client rejects with the server's error text (or its own), the engine's
- * TypeError when no request could be made, and a SyntaxError for an answer that
- * is not JSON, which is what a host without the import endpoint sends back.
+ * The REST client rejects with the server's error text, or its own when the answer is not
+ * JSON (as from a host without the import endpoint), and with the engine's TypeError when no
+ * request could be made.
  */
 export function import_failed(error: unknown): ImportResult {
   let reason: string;
   if (error instanceof TypeError) reason = 'No connection to the server';
-  else if (error instanceof SyntaxError) reason = 'The server answered with no import result';
   else if (error instanceof Error && error.message !== '') reason = error.message;
   else reason = 'The server refused the import';
   return { count: 0, message: `Import failed: ${reason}`, failed: true };
