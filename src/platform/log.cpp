@@ -18,6 +18,14 @@
 namespace quorvant::platform {
 namespace {
 
+std::string prefixed(std::string_view text) {
+    std::string line;
+    line.reserve(LOG_PREFIX.size() + text.size());
+    line += LOG_PREFIX;
+    line += text;
+    return line;
+}
+
 // Where one write goes, chosen afresh for each line because the stream may be redirected at any
 // time (tests capture it). A pipe or terminal is written through a description of its own opened
 // with O_NONBLOCK, so a reader that stops reading costs a dropped line rather than a stalled
@@ -172,13 +180,9 @@ void write_stdout_line(std::string_view line) { stdout_stream().write_line(line)
 
 void write_stderr_line(std::string_view line) { stderr_stream().write_line(line); }
 
-void log_line(std::string_view text) {
-    std::string line;
-    line.reserve(LOG_PREFIX.size() + text.size());
-    line += LOG_PREFIX;
-    line += text;
-    write_stdout_line(line);
-}
+void log_line(std::string_view text) { write_stdout_line(prefixed(text)); }
+
+void log_error_line(std::string_view text) { write_stderr_line(prefixed(text)); }
 
 std::uint64_t dropped_stdout_lines() { return stdout_stream().dropped(); }
 

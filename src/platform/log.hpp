@@ -8,6 +8,8 @@ inline constexpr std::string_view LOG_PREFIX = "[Quorvant Desktop] ";
 
 // One line on standard output with the host's prefix, written as `write_stdout_line` does.
 void log_line(std::string_view text);
+// The same on standard error.
+void log_error_line(std::string_view text);
 
 // Writes `line` and a line break to standard output at once, bypassing the stdio buffer, so
 // lines of several threads never interleave and a launcher sees each line as it happens. Never
