@@ -94,8 +94,7 @@ framework::ApplicationContext build_context_on_thread(context::AssetBundle bundl
     if (!thread) platform::fatal("unable to create thread with 8MiB stack: " + thread.error());
     thread->join();
     if (!built) {
-        platform::write_stderr_line(std::string(platform::LOG_PREFIX) +
-                                    "the generated application context failed during its creation");
+        platform::log_error_line("the generated application context failed during its creation");
         std::fflush(nullptr);
         std::_Exit(101);
     }

@@ -20,8 +20,7 @@ std::string image_error(const IconImage& image, std::string_view error) {
 }
 
 void write_warning(std::string_view text) {
-    platform::write_stderr_line(std::string(platform::LOG_PREFIX) +
-                                "warning: " + std::string(text));
+    platform::log_error_line("warning: " + std::string(text));
 }
 
 }  // namespace

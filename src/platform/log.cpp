@@ -18,6 +18,14 @@
 namespace quorvant::platform {
 namespace {
 
+std::string prefixed(std::string_view text) {
+    std::string line;
+    line.reserve(LOG_PREFIX.size() + text.size());
+    line += LOG_PREFIX;
+    line += text;
+    return line;
+}
+
 // Where one write goes, chosen afresh for each line because the stream may be redirected at any
 // time (tests capture it). A pipe or terminal is written through a description of its own opened
 // with O_NONBLOCK, so a reader that stops reading costs a dropped line rather than a stalled
@@ -111,7 +119,9 @@ private:
 };
 
 // One stream's lines. A line that does not fit now is dropped and counted; a line that went
-// out in part keeps its rest, which goes first next time, so no line is ever cut or mixed.
+// out in part keeps its rest, which goes first next time, so no line is ever cut or mixed. Once
+// the stream takes lines again, one line says how many were dropped before the next goes out;
+// the number is forgotten only when that line went out whole.
 class LineStream {
 public:
     explicit LineStream(int fd) : fd_(fd) {}
@@ -124,16 +134,13 @@ public:
         std::lock_guard lock(mutex_);
         const SigpipeHeld held;
         Target target(fd_);
-        if (!rest_.empty()) {
-            rest_.erase(0, target.write_some(rest_));
-            if (!rest_.empty()) {
-                ++dropped_;
-                return;
-            }
+        if (!flush_rest(target) || !report_dropped(target)) {
+            drop();
+            return;
         }
         const std::size_t written = target.write_some(text);
         if (written == 0) {
-            ++dropped_;
+            drop();
         } else if (written < text.size()) {
             rest_ = text.substr(written);
         }
@@ -142,9 +149,45 @@ public:
     std::uint64_t dropped() const { return dropped_.load(); }
 
 private:
+    // True when nothing of an earlier line is left to write.
+    bool flush_rest(Target& target) {
+        if (rest_.empty()) return true;
+        rest_.erase(0, target.write_some(rest_));
+        if (!rest_.empty()) return false;
+        unreported_ -= rest_reports_;
+        rest_reports_ = 0;
+        return true;
+    }
+
+    // True when no dropped line is left unsaid, or the line saying so is out: a report that went
+    // out in part is finished as any other rest, and only then are its lines taken as said.
+    bool report_dropped(Target& target) {
+        if (unreported_ == 0) return true;
+        const std::string report =
+            prefixed(std::to_string(unreported_) + " log lines could not be written\n");
+        const std::size_t written = target.write_some(report);
+        if (written == report.size()) {
+            unreported_ = 0;
+            return true;
+        }
+        if (written > 0) {
+            rest_ = report.substr(written);
+            rest_reports_ = unreported_;
+        }
+        return false;
+    }
+
+    void drop() {
+        ++unreported_;
+        ++dropped_;
+    }
+
     int fd_;
     std::mutex mutex_;
     std::string rest_;
+    // Dropped lines not yet said, and how many of them the report in `rest_` says.
+    std::uint64_t unreported_ = 0;
+    std::uint64_t rest_reports_ = 0;
     std::atomic<std::uint64_t> dropped_{0};
 };
 
@@ -172,13 +215,9 @@ void write_stdout_line(std::string_view line) { stdout_stream().write_line(line)
 
 void write_stderr_line(std::string_view line) { stderr_stream().write_line(line); }
 
-void log_line(std::string_view text) {
-    std::string line;
-    line.reserve(LOG_PREFIX.size() + text.size());
-    line += LOG_PREFIX;
-    line += text;
-    write_stdout_line(line);
-}
+void log_line(std::string_view text) { write_stdout_line(prefixed(text)); }
+
+void log_error_line(std::string_view text) { write_stderr_line(prefixed(text)); }
 
 std::uint64_t dropped_stdout_lines() { return stdout_stream().dropped(); }
 

@@ -1,9 +1,11 @@
-// Standard output as a pipe that nobody reads: the host's log lines must not stall anything.
+// Standard output as a pipe that nobody reads: the host's log lines must not stall anything,
+// and the lines lost are said once a reader is back.
 
 #include "app/heartbeat.hpp"
 #include "commands/memory_host.hpp"
 #include "heartbeat/running_loops.hpp"
 #include "platform/log.hpp"
+#include "support/lines.hpp"
 #include "support/waiting.hpp"
 
 #include <fcntl.h>
@@ -12,7 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <charconv>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace quorvant::test_support {
 namespace {
@@ -87,6 +93,136 @@ TEST(UnreadStandardOutput, CommandsAreAnsweredHeartbeatsGoOnAndLostLinesAreCount
     EXPECT_TRUE(presence_went_on);
     EXPECT_GT(platform::dropped_stdout_lines(), dropped_before);
 }
+
+// Points standard output at a pipe of `capacity` bytes, read only when the test says so.
+class PipedStdout {
+public:
+    explicit PipedStdout(int capacity) {
+        if (::pipe2(pipe_, O_CLOEXEC) != 0 || ::fcntl(pipe_[0], F_SETPIPE_SZ, capacity) < 0 ||
+            ::fcntl(pipe_[0], F_SETFL, O_NONBLOCK) != 0)
+            throw std::runtime_error("no pipe");
+        saved_ = ::dup(STDOUT_FILENO);
+        ::dup2(pipe_[1], STDOUT_FILENO);
+    }
+    ~PipedStdout() {
+        give_back();
+        ::close(pipe_[0]);
+    }
+    PipedStdout(const PipedStdout&) = delete;
+    PipedStdout& operator=(const PipedStdout&) = delete;
+
+    // What the pipe holds now.
+    std::string read_waiting() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipe_[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
+    // Standard output back where it was; gives what the pipe still holds.
+    std::string give_back() {
+        if (saved_ < 0) return {};
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+        ::close(pipe_[1]);
+        return read_waiting();
+    }
+
+private:
+    int pipe_[2] = {-1, -1};
+    int saved_ = -1;
+};
+
+// The number a line saying how many lines were dropped carries, or nothing for another line.
+std::optional<std::uint64_t> dropped_count_in(const std::string& line) {
+    constexpr std::string_view SAYS = " log lines could not be written";
+    const std::string_view rest =
+        std::string_view(line).substr(std::min(line.size(), platform::LOG_PREFIX.size()));
+    if (!line.starts_with(platform::LOG_PREFIX) || !rest.ends_with(SAYS)) return std::nullopt;
+    const std::string_view digits = rest.substr(0, rest.size() - SAYS.size());
+    std::uint64_t count = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size())
+        return std::nullopt;
+    return count;
+}
+
+struct Burst {
+    const char* name;
+    // The length of the lines that two threads write beside the commands' own.
+    std::size_t line_length;
+};
+
+void PrintTo(const Burst& burst, std::ostream* out) {
+    *out << burst.name << " (" << burst.line_length << "-byte lines)";
+}
+
+class DroppedLines : public testing::TestWithParam<Burst> {};
+
+// The reader stalls through a burst of commands and of lines from other threads, then takes all
+// the pipe holds; the next line is preceded by one saying how many were lost. No line comes out
+// cut or mixed, and the counts said add up to what the reader never got.
+TEST_P(DroppedLines, AreSaidOnceTheReaderIsBackAndAddUpToWhatWasLost) {
+    constexpr int COMMANDS = 2000;  // even, so streamer mode ends as it began
+    constexpr int WRITERS = 2;
+    constexpr int LINES_PER_WRITER = 1000;
+    MemoryHost host({hidden_topmost_window("hud")});
+    std::set<std::string> sent_texts = {"[Quorvant Desktop] Streamer Mode is now: ON",
+                                        "[Quorvant Desktop] Streamer Mode is now: OFF",
+                                        "[Quorvant Desktop] after the reader came back"};
+    for (int w = 0; w < WRITERS; ++w)
+        sent_texts.insert(std::string(GetParam().line_length, static_cast<char>('a' + w)));
+
+    std::string received;
+    {
+        // Four pages: after the reader is back, a line's rest, the count and the next line fit.
+        PipedStdout out(4 * 4096);
+        // Whatever earlier tests left unsaid goes out here, into nothing this test counts.
+        platform::log_line("settling");
+        out.read_waiting();
+
+        std::vector<std::jthread> writers;
+        writers.emplace_back([&host] {
+            for (int i = 0; i < COMMANDS; ++i) host.invoke("toggle_streamer_mode", "{}");
+        });
+        for (int w = 0; w < WRITERS; ++w)
+            writers.emplace_back([line = std::string(GetParam().line_length, 'a' + w)] {
+                for (int i = 0; i < LINES_PER_WRITER; ++i) platform::write_stdout_line(line);
+            });
+        writers.clear();
+
+        received = out.read_waiting();
+        platform::log_line("after the reader came back");
+        received += out.give_back();
+    }
+
+    const std::vector<std::string> lines = lines_of(received);
+    std::uint64_t got = 0;
+    std::uint64_t said_lost = 0;
+    for (const std::string& line : lines) {
+        if (const auto count = dropped_count_in(line)) {
+            said_lost += *count;
+        } else if (sent_texts.contains(line)) {
+            ++got;
+        } else {
+            ADD_FAILURE() << "a line cut or mixed: " << line.substr(0, 80);
+        }
+    }
+    const std::uint64_t sent = COMMANDS + WRITERS * LINES_PER_WRITER + 1;
+    ASSERT_LT(got, sent) << "the pipe took every line: nothing was lost";
+    EXPECT_EQ(said_lost, sent - got);
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines.back(), "[Quorvant Desktop] after the reader came back");
+    EXPECT_TRUE(dropped_count_in(lines[lines.size() - 2])) << lines[lines.size() - 2];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, DroppedLines,
+    testing::Values(Burst{"ShorterThanTheCountLine", 30}, Burst{"Longer", 200},
+                    // More than a pipe takes in one write, so lines go out in part.
+                    Burst{"LongerThanAPipeWrite", 5000}),
+    [](const testing::TestParamInfo<Burst>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quorvant::test_support

@@ -227,8 +227,11 @@ TEST(CallPath, RefusedCallsAreDecidedFromTheirHeadersAlone) {
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(reply.status, c.status);
         EXPECT_FALSE(*read) << "the body of a refused call was read";
-        for (const auto& [name, value] : reply.headers)
-            if (name == "Access-Control-Allow-Origin") EXPECT_EQ(value, "quorvant://localhost");
+        for (const auto& [name, value] : reply.headers) {
+            if (name == "Access-Control-Allow-Origin") {
+                EXPECT_EQ(value, "quorvant://localhost");
+            }
+        }
         if (!c.answered) continue;
         auto answer = running.last_answer(++answers);
         ASSERT_TRUE(answer);

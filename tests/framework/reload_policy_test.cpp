@@ -4,9 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace quorvant::framework::gtk {
+
+void PrintTo(ReloadPolicy::Verdict verdict, std::ostream* out) {
+    switch (verdict) {
+    case ReloadPolicy::Verdict::Reload:
+        *out << "Reload";
+        return;
+    case ReloadPolicy::Verdict::StopReloading:
+        *out << "StopReloading";
+        return;
+    case ReloadPolicy::Verdict::Stopped:
+        *out << "Stopped";
+        return;
+    }
+}
+
 namespace {
 
 using Verdict = ReloadPolicy::Verdict;
@@ -16,6 +32,11 @@ struct Deaths {
     std::vector<int> at_seconds;
     std::vector<Verdict> verdicts;
 };
+
+void PrintTo(const Deaths& deaths, std::ostream* out) {
+    *out << deaths.name << ": deaths at " << testing::PrintToString(deaths.at_seconds)
+         << " s, verdicts " << testing::PrintToString(deaths.verdicts);
+}
 
 class ReloadPolicyTest : public testing::TestWithParam<Deaths> {};
 
