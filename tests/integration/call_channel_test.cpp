@@ -203,6 +203,60 @@ TEST_P(HostilePageCode, NeitherCrashesTheHostNorReadsTheKey) {
 INSTANTIATE_TEST_SUITE_P(CallChannel, HostilePageCode, ::testing::ValuesIn(hostile_pages()),
                          [](const auto& info) { return info.param.name; });
 
+// Calls the page script cannot send: each must reject and leave no callback on the window, or a
+// page that retries grows its web process without bound.
+struct UnsendableCall {
+    std::string name;
+    std::string command;
+    std::string args;
+
+    friend void PrintTo(const UnsendableCall& call, std::ostream* out) { *out << call.name; }
+};
+
+class UnsendableCalls : public ::testing::TestWithParam<UnsendableCall> {};
+
+// Makes the call 5,000 times over with `command` and fresh `unsendable()` arguments, then counts
+// the calls the page script itself rejected and the callbacks left, and makes one call that can
+// be sent.
+constexpr const char* SEND_UNSENDABLE = R"JS(
+const detach = (buffer) => { structuredClone(buffer, { transfer: [buffer] }); return buffer; };
+const callbacks = () =>
+  Object.getOwnPropertyNames(window).filter((name) => /^_\d+$/.test(name)).length;
+const before = callbacks();
+let rejected = 0;
+for (let i = 0; i < 5000; i += 1) {
+  const args = unsendable();
+  try {
+    await window.__QUORVANT__.invoke(command, args);
+  } catch (failure) {
+    if (failure instanceof Error) rejected += 1;  // not the host's answer, which is a string
+  }
+}
+return { rejected, left: callbacks() - before,
+         next: await window.__QUORVANT__.invoke('is_vault_paired') };
+)JS";
+
+TEST_P(UnsendableCalls, LeaveNoCallbackBehindAndTheNextCallIsAnswered) {
+    const UnsendableCall& call = GetParam();
+    const json outcome =
+        host().eval("const command = " + call.command + ";\nconst unsendable = () => (" +
+                    call.args + ");\n" + SEND_UNSENDABLE);
+    EXPECT_EQ(outcome, (json{{"rejected", 5000}, {"left", 0}, {"next", false}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CallChannel, UnsendableCalls,
+    ::testing::Values(
+        UnsendableCall{"BigInt", "'receive_phone_vault_snapshot'", "{ encryptedPayload: 1n }"},
+        UnsendableCall{"CyclicObject", "'receive_phone_vault_snapshot'",
+                       "(() => { const args = {}; args.self = args; return args; })()"},
+        UnsendableCall{"DetachedBuffer", "'is_vault_paired'", "detach(new ArrayBuffer(8))"},
+        UnsendableCall{"ViewOfADetachedBuffer", "'is_vault_paired'",
+                       "(() => { const view = new Uint8Array(8); detach(view.buffer);"
+                       " return view; })()"},
+        UnsendableCall{"LoneSurrogateInTheName", "'is_vault_paired\\uD800'", "{}"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(CallChannel, OnlyTheApplicationsExactOriginGetsThePageScript) {
     open_page("quorvant://localhost:8080/index.html");
     EXPECT_EQ(host().eval("return location.origin + ' ' + typeof window.__QUORVANT__"),
