@@ -2,10 +2,12 @@
 // never takes, other origins, and answers that outlive the page that asked.
 
 #include "integration/host_harness.hpp"
+#include "support/lines.hpp"
 #include "support/loopback_http_server.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -256,6 +258,41 @@ INSTANTIATE_TEST_SUITE_P(
                        " return view; })()"},
         UnsendableCall{"LoneSurrogateInTheName", "'is_vault_paired\\uD800'", "{}"}),
     [](const auto& info) { return info.param.name; });
+
+// Print requests from the page and from a frame in it. A print dialog is modal: it would hold
+// the page, and every call with it, until someone closed it.
+struct PrintRequest {
+    std::string name;
+    std::string request;  // settles once the request has been made
+
+    friend void PrintTo(const PrintRequest& print, std::ostream* out) { *out << print.name; }
+};
+
+class PrintRequests : public ::testing::TestWithParam<PrintRequest> {};
+
+TEST_P(PrintRequests, AreRefusedOnceInTheLogAndTheNextCallIsAnswered) {
+    const json next = host().eval(
+        GetParam().request + "\nreturn await window.__QUORVANT__.invoke('is_vault_paired');",
+        std::chrono::seconds(5));
+    EXPECT_EQ(next, false);
+    const std::string refused = "[Quorvant Desktop] The window 'hud' refused a print request";
+    const auto said = [&] { return std::ranges::count(lines_of(host().stdout_text()), refused); };
+    EXPECT_TRUE(eventually([&] { return said() > 0; }));
+    EXPECT_EQ(said(), 1) << "said once, however many requests";
+}
+
+INSTANTIATE_TEST_SUITE_P(CallChannel, PrintRequests,
+                         ::testing::Values(PrintRequest{"FromThePage", "print();\nprint();"},
+                                           PrintRequest{"FromADataFrame", R"JS(
+const frame = document.createElement('iframe');
+const printed = new Promise((resolve) => window.addEventListener('message',
+  (event) => { if (event.data === 'printed') resolve(); }));
+frame.src = 'data:text/html,' + encodeURIComponent(`<script>onload = () => setTimeout(() => {
+  print(); parent.postMessage('printed', '*'); });</script>`);
+document.body.appendChild(frame);
+await printed;
+frame.remove();)JS"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(CallChannel, OnlyTheApplicationsExactOriginGetsThePageScript) {
     open_page("quorvant://localhost:8080/index.html");
