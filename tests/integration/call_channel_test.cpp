@@ -135,7 +135,25 @@ struct HostilePage {
     std::string name;
     std::string sabotage;
     std::string args = "undefined";
+    std::string command = "is_vault_paired";
+    json answer = ok(false);
+    json received = json::object();  // the arguments that reach the host
+
+    friend void PrintTo(const HostilePage& page, std::ostream* out) { *out << page.name; }
 };
+
+constexpr const char* RECEIVE_SNAPSHOT = "receive_phone_vault_snapshot";
+
+// A case whose command reads its argument, so the host sees whether the body holds the caller's
+// arguments; a command that reads none answers alike whatever the body holds.
+HostilePage reading_argument(const std::string& name, std::string sabotage) {
+    return {name,
+            std::move(sabotage),
+            "{ encryptedPayload: " + json(name).dump() + " }",
+            RECEIVE_SNAPSHOT,
+            ok(true),
+            {{"encryptedPayload", name}}};
+}
 
 // The request-init members the page script leaves unset: the page may give each a getter.
 constexpr const char* UNSET_MEMBERS[] = {"signal",      "referrer", "referrerPolicy", "mode",
@@ -156,6 +174,16 @@ std::vector<HostilePage> hostile_pages() {
         {"StringGivesOtherIds", "String = () => '1';"},
         {"DefinePropertyDoesNothing", "Object.defineProperty = (object) => object;"},
         {"PromiseCatchThrows", "Promise.prototype.catch = () => { throw new Error('no'); };"},
+        {"PromiseConstructorWithASpeciesThatThrows",
+         "Promise.prototype.constructor ="
+         " { [Symbol.species]: function () { throw new Error('no'); } };"},
+        {"PromiseSpeciesThrows",
+         "Object.defineProperty(Promise, Symbol.species,"
+         " { configurable: true, get() { throw new Error('no'); } });"},
+        reading_argument("StringifyGivesABlobForArguments",
+                         "JSON.stringify = () => new Blob(['{}']);"),
+        reading_argument("StringifyGivesOtherArguments",
+                         "JSON.stringify = () => '{\"encryptedPayload\":\"forged\"}';"),
     };
     for (const char* member : UNSET_MEMBERS)
         pages.push_back({member, std::string("Object.defineProperty(Object.prototype, '") + member +
@@ -168,12 +196,22 @@ std::vector<HostilePage> hostile_pages() {
 class HostilePageCode : public ::testing::TestWithParam<HostilePage> {
 protected:
     void SetUp() override { open_page(std::string(APP_PAGE) + "?" + GetParam().name); }
-    void TearDown() override { open_page(APP_PAGE); }
+    void TearDown() override {
+        // A snapshot sets the vault flag, which the other cases' calls answer.
+        if (GetParam().command == RECEIVE_SNAPSHOT) host().invoke("purge_volatile_memory");
+        open_page(APP_PAGE);
+    }
 };
 
 // Set up before the page's sabotage, which may rely on `steal`.
 constexpr const char* BEFORE_SABOTAGE = R"JS(
 const stringify = JSON.stringify;
+const define = Object.defineProperty;
+// Without a prototype, so a page's `Object.prototype.get` cannot turn them into other descriptors.
+const descriptor = (object, key) =>
+  ({ __proto__: null, ...Object.getOwnPropertyDescriptor(object, key) });
+const promiseConstructor = descriptor(Promise.prototype, 'constructor');
+const promiseSpecies = descriptor(Promise, Symbol.species);
 const seen = [];
 const steal = (object) => {
   for (const key of [object?.['Quorvant-Invoke-Key'], object?.headers?.['Quorvant-Invoke-Key']])
@@ -183,11 +221,16 @@ const invoke = window.__QUORVANT__.invoke;
 const unanswered = new Promise((resolve) => setTimeout(() => resolve('no answer'), 5000));
 )JS";
 
-// Calls with `args`, then gives the answer and every key stolen; the harness needs its stringify.
+// Calls `command` with `args`, then gives the answer and every key stolen. The harness needs its
+// stringify, and its promises as they were once the call is made: `await` and `Promise.race` ask
+// a promise for its constructor, which the page script never lets its own calls do.
 constexpr const char* CALL_AFTER_SABOTAGE = R"JS(
+const call = invoke(command, args);
+define(Promise.prototype, 'constructor', promiseConstructor);
+define(Promise, Symbol.species, promiseSpecies);
 let answer;
 try {
-  answer = { ok: await Promise.race([invoke('is_vault_paired', args), unanswered]) };
+  answer = { ok: await Promise.race([call, unanswered]) };
 } catch (failure) {
   answer = { err: `${failure}` };
 }
@@ -198,8 +241,10 @@ return { answer, seen };
 TEST_P(HostilePageCode, NeitherCrashesTheHostNorReadsTheKey) {
     const HostilePage& page = GetParam();
     const json outcome = host().eval(BEFORE_SABOTAGE + page.sabotage +
-                                     "\nconst args = " + page.args + ";\n" + CALL_AFTER_SABOTAGE);
-    EXPECT_EQ(outcome, (json{{"answer", ok(false)}, {"seen", json::array()}}));
+                                     "\nconst command = " + json(page.command).dump() +
+                                     ";\nconst args = " + page.args + ";\n" + CALL_AFTER_SABOTAGE);
+    EXPECT_EQ(outcome, (json{{"answer", page.answer}, {"seen", json::array()}}));
+    EXPECT_EQ(host().last_arguments(page.command), page.received);
 }
 
 INSTANTIATE_TEST_SUITE_P(CallChannel, HostilePageCode, ::testing::ValuesIn(hostile_pages()),
