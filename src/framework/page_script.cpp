@@ -100,6 +100,9 @@ constexpr std::string_view SCRIPT = R"JS((() => {
 
   function invoke(command, args = {}) {
     return new NativePromise((resolve, reject) => {
+      // What cannot be sent throws here, before any callback is on the window to be left behind.
+      const { body, type } = bodyOf(args);
+      const address = endpoint + encode(command);
       const callback = transformCallback((result) => {
         deleteProperty(window, `_${error}`);
         resolve(result);
@@ -108,8 +111,7 @@ constexpr std::string_view SCRIPT = R"JS((() => {
         deleteProperty(window, `_${callback}`);
         reject(failure);
       }, true);
-      const { body, type } = bodyOf(args);
-      const sent = send(endpoint + encode(command), {
+      const sent = send(address, {
         __proto__: null,
         method: 'POST',
         body,

@@ -2,10 +2,12 @@
 // never takes, other origins, and answers that outlive the page that asked.
 
 #include "integration/host_harness.hpp"
+#include "support/lines.hpp"
 #include "support/loopback_http_server.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -133,7 +135,25 @@ struct HostilePage {
     std::string name;
     std::string sabotage;
     std::string args = "undefined";
+    std::string command = "is_vault_paired";
+    json answer = ok(false);
+    json received = json::object();  // the arguments that reach the host
+
+    friend void PrintTo(const HostilePage& page, std::ostream* out) { *out << page.name; }
 };
+
+constexpr const char* RECEIVE_SNAPSHOT = "receive_phone_vault_snapshot";
+
+// A case whose command reads its argument, so the host sees whether the body holds the caller's
+// arguments; a command that reads none answers alike whatever the body holds.
+HostilePage reading_argument(const std::string& name, std::string sabotage) {
+    return {name,
+            std::move(sabotage),
+            "{ encryptedPayload: " + json(name).dump() + " }",
+            RECEIVE_SNAPSHOT,
+            ok(true),
+            {{"encryptedPayload", name}}};
+}
 
 // The request-init members the page script leaves unset: the page may give each a getter.
 constexpr const char* UNSET_MEMBERS[] = {"signal",      "referrer", "referrerPolicy", "mode",
@@ -154,6 +174,16 @@ std::vector<HostilePage> hostile_pages() {
         {"StringGivesOtherIds", "String = () => '1';"},
         {"DefinePropertyDoesNothing", "Object.defineProperty = (object) => object;"},
         {"PromiseCatchThrows", "Promise.prototype.catch = () => { throw new Error('no'); };"},
+        {"PromiseConstructorWithASpeciesThatThrows",
+         "Promise.prototype.constructor ="
+         " { [Symbol.species]: function () { throw new Error('no'); } };"},
+        {"PromiseSpeciesThrows",
+         "Object.defineProperty(Promise, Symbol.species,"
+         " { configurable: true, get() { throw new Error('no'); } });"},
+        reading_argument("StringifyGivesABlobForArguments",
+                         "JSON.stringify = () => new Blob(['{}']);"),
+        reading_argument("StringifyGivesOtherArguments",
+                         "JSON.stringify = () => '{\"encryptedPayload\":\"forged\"}';"),
     };
     for (const char* member : UNSET_MEMBERS)
         pages.push_back({member, std::string("Object.defineProperty(Object.prototype, '") + member +
@@ -166,12 +196,22 @@ std::vector<HostilePage> hostile_pages() {
 class HostilePageCode : public ::testing::TestWithParam<HostilePage> {
 protected:
     void SetUp() override { open_page(std::string(APP_PAGE) + "?" + GetParam().name); }
-    void TearDown() override { open_page(APP_PAGE); }
+    void TearDown() override {
+        // A snapshot sets the vault flag, which the other cases' calls answer.
+        if (GetParam().command == RECEIVE_SNAPSHOT) host().invoke("purge_volatile_memory");
+        open_page(APP_PAGE);
+    }
 };
 
 // Set up before the page's sabotage, which may rely on `steal`.
 constexpr const char* BEFORE_SABOTAGE = R"JS(
 const stringify = JSON.stringify;
+const define = Object.defineProperty;
+// Without a prototype, so a page's `Object.prototype.get` cannot turn them into other descriptors.
+const descriptor = (object, key) =>
+  ({ __proto__: null, ...Object.getOwnPropertyDescriptor(object, key) });
+const promiseConstructor = descriptor(Promise.prototype, 'constructor');
+const promiseSpecies = descriptor(Promise, Symbol.species);
 const seen = [];
 const steal = (object) => {
   for (const key of [object?.['Quorvant-Invoke-Key'], object?.headers?.['Quorvant-Invoke-Key']])
@@ -181,11 +221,16 @@ const invoke = window.__QUORVANT__.invoke;
 const unanswered = new Promise((resolve) => setTimeout(() => resolve('no answer'), 5000));
 )JS";
 
-// Calls with `args`, then gives the answer and every key stolen; the harness needs its stringify.
+// Calls `command` with `args`, then gives the answer and every key stolen. The harness needs its
+// stringify, and its promises as they were once the call is made: `await` and `Promise.race` ask
+// a promise for its constructor, which the page script never lets its own calls do.
 constexpr const char* CALL_AFTER_SABOTAGE = R"JS(
+const call = invoke(command, args);
+define(Promise.prototype, 'constructor', promiseConstructor);
+define(Promise, Symbol.species, promiseSpecies);
 let answer;
 try {
-  answer = { ok: await Promise.race([invoke('is_vault_paired', args), unanswered]) };
+  answer = { ok: await Promise.race([call, unanswered]) };
 } catch (failure) {
   answer = { err: `${failure}` };
 }
@@ -196,11 +241,102 @@ return { answer, seen };
 TEST_P(HostilePageCode, NeitherCrashesTheHostNorReadsTheKey) {
     const HostilePage& page = GetParam();
     const json outcome = host().eval(BEFORE_SABOTAGE + page.sabotage +
-                                     "\nconst args = " + page.args + ";\n" + CALL_AFTER_SABOTAGE);
-    EXPECT_EQ(outcome, (json{{"answer", ok(false)}, {"seen", json::array()}}));
+                                     "\nconst command = " + json(page.command).dump() +
+                                     ";\nconst args = " + page.args + ";\n" + CALL_AFTER_SABOTAGE);
+    EXPECT_EQ(outcome, (json{{"answer", page.answer}, {"seen", json::array()}}));
+    EXPECT_EQ(host().last_arguments(page.command), page.received);
 }
 
 INSTANTIATE_TEST_SUITE_P(CallChannel, HostilePageCode, ::testing::ValuesIn(hostile_pages()),
+                         [](const auto& info) { return info.param.name; });
+
+// Calls the page script cannot send: each must reject and leave no callback on the window, or a
+// page that retries grows its web process without bound.
+struct UnsendableCall {
+    std::string name;
+    std::string command;
+    std::string args;
+
+    friend void PrintTo(const UnsendableCall& call, std::ostream* out) { *out << call.name; }
+};
+
+class UnsendableCalls : public ::testing::TestWithParam<UnsendableCall> {};
+
+// Makes the call 5,000 times over with `command` and fresh `unsendable()` arguments, then counts
+// the calls the page script itself rejected and the callbacks left, and makes one call that can
+// be sent.
+constexpr const char* SEND_UNSENDABLE = R"JS(
+const detach = (buffer) => { structuredClone(buffer, { transfer: [buffer] }); return buffer; };
+const callbacks = () =>
+  Object.getOwnPropertyNames(window).filter((name) => /^_\d+$/.test(name)).length;
+const before = callbacks();
+let rejected = 0;
+for (let i = 0; i < 5000; i += 1) {
+  const args = unsendable();
+  try {
+    await window.__QUORVANT__.invoke(command, args);
+  } catch (failure) {
+    if (failure instanceof Error) rejected += 1;  // not the host's answer, which is a string
+  }
+}
+return { rejected, left: callbacks() - before,
+         next: await window.__QUORVANT__.invoke('is_vault_paired') };
+)JS";
+
+TEST_P(UnsendableCalls, LeaveNoCallbackBehindAndTheNextCallIsAnswered) {
+    const UnsendableCall& call = GetParam();
+    const json outcome =
+        host().eval("const command = " + call.command + ";\nconst unsendable = () => (" +
+                    call.args + ");\n" + SEND_UNSENDABLE);
+    EXPECT_EQ(outcome, (json{{"rejected", 5000}, {"left", 0}, {"next", false}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CallChannel, UnsendableCalls,
+    ::testing::Values(
+        UnsendableCall{"BigInt", "'receive_phone_vault_snapshot'", "{ encryptedPayload: 1n }"},
+        UnsendableCall{"CyclicObject", "'receive_phone_vault_snapshot'",
+                       "(() => { const args = {}; args.self = args; return args; })()"},
+        UnsendableCall{"DetachedBuffer", "'is_vault_paired'", "detach(new ArrayBuffer(8))"},
+        UnsendableCall{"ViewOfADetachedBuffer", "'is_vault_paired'",
+                       "(() => { const view = new Uint8Array(8); detach(view.buffer);"
+                       " return view; })()"},
+        UnsendableCall{"LoneSurrogateInTheName", "'is_vault_paired\\uD800'", "{}"}),
+    [](const auto& info) { return info.param.name; });
+
+// Print requests from the page and from a frame in it. A print dialog is modal: it would hold
+// the page, and every call with it, until someone closed it.
+struct PrintRequest {
+    std::string name;
+    std::string request;  // settles once the request has been made
+
+    friend void PrintTo(const PrintRequest& print, std::ostream* out) { *out << print.name; }
+};
+
+class PrintRequests : public ::testing::TestWithParam<PrintRequest> {};
+
+TEST_P(PrintRequests, AreRefusedOnceInTheLogAndTheNextCallIsAnswered) {
+    const json next = host().eval(
+        GetParam().request + "\nreturn await window.__QUORVANT__.invoke('is_vault_paired');",
+        std::chrono::seconds(5));
+    EXPECT_EQ(next, false);
+    const std::string refused = "[Quorvant Desktop] The window 'hud' refused a print request";
+    const auto said = [&] { return std::ranges::count(lines_of(host().stdout_text()), refused); };
+    EXPECT_TRUE(eventually([&] { return said() > 0; }));
+    EXPECT_EQ(said(), 1) << "said once, however many requests";
+}
+
+INSTANTIATE_TEST_SUITE_P(CallChannel, PrintRequests,
+                         ::testing::Values(PrintRequest{"FromThePage", "print();\nprint();"},
+                                           PrintRequest{"FromADataFrame", R"JS(
+const frame = document.createElement('iframe');
+const printed = new Promise((resolve) => window.addEventListener('message',
+  (event) => { if (event.data === 'printed') resolve(); }));
+frame.src = 'data:text/html,' + encodeURIComponent(`<script>onload = () => setTimeout(() => {
+  print(); parent.postMessage('printed', '*'); });</script>`);
+document.body.appendChild(frame);
+await printed;
+frame.remove();)JS"}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(CallChannel, OnlyTheApplicationsExactOriginGetsThePageScript) {

@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <variant>
 
 namespace quorvant::test_support {
 namespace {
@@ -62,6 +65,26 @@ private:
 
 StdoutTee* the_tee = nullptr;
 
+// What the page's calls carried as far as the host, which the host's answers do not always tell.
+std::mutex arguments_mutex;
+std::map<std::string, nlohmann::json> arguments_received;
+
+bool record_then_dispatch(framework::CommandCall call) {
+    nlohmann::json arguments = std::visit(
+        [](const auto& body) -> nlohmann::json {
+            if constexpr (std::is_same_v<std::decay_t<decltype(body)>, nlohmann::json>)
+                return body;
+            else
+                return nlohmann::json::binary(body);
+        },
+        call.arguments);
+    {
+        std::lock_guard lock(arguments_mutex);
+        arguments_received[call.command] = std::move(arguments);
+    }
+    return app::dispatch_command(std::move(call));
+}
+
 }  // namespace
 
 nlohmann::json Host::eval(const std::string& body, std::chrono::milliseconds timeout) const {
@@ -81,6 +104,12 @@ nlohmann::json Host::invoke(const std::string& command, const nlohmann::json& ar
     return eval("try { return { ok: await window.__QUORVANT__.invoke(" +
                 nlohmann::json(command).dump() + ", " + args.dump() +
                 ") }; } catch (e) { return { err: e }; }");
+}
+
+nlohmann::json Host::last_arguments(const std::string& command) const {
+    std::lock_guard lock(arguments_mutex);
+    const auto it = arguments_received.find(command);
+    return it == arguments_received.end() ? nlohmann::json() : it->second;
 }
 
 std::string Host::stdout_text() const { return the_tee->text(); }
@@ -107,7 +136,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto builder = q::framework::Builder::default_builder();
-    builder.invoke_handler(q::app::dispatch_command).setup(q::app::setup_hud);
+    builder.invoke_handler(q::test_support::record_then_dispatch).setup(q::app::setup_hud);
     const std::string key = builder.invoke_key();
     auto context = q::context::run_context_thread(
         std::make_unique<q::context::AssetBundle>(q::context::make_embedded_asset_bundle()));

@@ -23,6 +23,9 @@ public:
     // Calls a command from page script: {"ok": value} or {"err": value}.
     nlohmann::json invoke(const std::string& command,
                           const nlohmann::json& args = nlohmann::json::object()) const;
+    // The arguments of the last call of `command` that reached the command handler, a byte body
+    // as JSON binary; null before any.
+    nlohmann::json last_arguments(const std::string& command) const;
     // Everything the process wrote to standard output so far.
     std::string stdout_text() const;
     // The X11 window of `hud`.

@@ -306,6 +306,13 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
                              label_of(source), termination_reason(reason));
                      }),
                      this);
+    g_signal_connect(
+        view, "print",
+        G_CALLBACK(+[](WebKitWebView* source, WebKitPrintOperation*, gpointer self) -> gboolean {
+            static_cast<GtkBackend*>(self)->print_requested(label_of(source));
+            return TRUE;
+        }),
+        this);
 
     g_object_set_data_full(G_OBJECT(window), LABEL_KEY, g_strdup(record.label.c_str()), g_free);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
@@ -317,7 +324,7 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     // while the window stays hidden until something shows it.
     gtk_widget_realize(window);
     windows_[record.label] =
-        Window{window, webview, false, record.always_on_top, false, 0, ReloadPolicy{}};
+        Window{window, webview, false, record.always_on_top, false, 0, ReloadPolicy{}, false};
 
     const std::string url = std::string(APP_ORIGIN) + "/" + record.url;
     webkit_web_view_load_uri(webview, url.c_str());
@@ -465,6 +472,16 @@ void GtkBackend::web_process_ended(const std::string& label, std::string_view re
     case ReloadPolicy::Verdict::Stopped:
         break;
     }
+}
+
+// Handled, the request opens no print dialog: a modal one would hold the page, and every call
+// with it, until someone closed it, which on a borderless window kept above the others may never
+// happen.
+void GtkBackend::print_requested(const std::string& label) {
+    Window* window = find(label);
+    if (window == nullptr || window->print_refused) return;
+    window->print_refused = true;
+    platform::log_line("The window '" + label + "' refused a print request");
 }
 
 void GtkBackend::forget_window(const std::string& label) {

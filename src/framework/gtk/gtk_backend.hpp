@@ -47,6 +47,7 @@ private:
         // Counts the documents the webview has committed to; a call's answer is for its own.
         std::uint64_t page = 0;
         ReloadPolicy reloads;
+        bool print_refused = false;
     };
 
     GtkBackend() = default;
@@ -55,6 +56,7 @@ private:
     void forget_window(const std::string& label);
     void page_committed(const std::string& label);
     void web_process_ended(const std::string& label, std::string_view reason);
+    void print_requested(const std::string& label);
     Window* find(const std::string& label);
 
     BackendHost* host_ = nullptr;
