@@ -31,6 +31,13 @@ export default tseslint.config(
     },
   },
   {
+    // Their tests may share the test helpers, which are no area.
+    files: ['src/lib/**/*.test.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': ['error', { patterns: [{ group: ['../*/**', '!../lib/**', '!../test/**'], message: 'lib/ imports no area.' }] }],
+    },
+  },
+  {
     files: ['**/*.{js,mjs}'],
     extends: [js.configs.recommended],
     languageOptions: { ecmaVersion: 2023, sourceType: 'module', globals: { ...globals.node } },

@@ -2,6 +2,7 @@ import { act, configure, fireEvent, render, screen, within } from '@testing-libr
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as rest_client from '../net/rest_client';
 import { fetch_claim, submit_claim } from '../net/rest_client';
+import { deferred } from '../test/deferred';
 import { normalise_blanks } from '../test/text';
 import { FriendCardPortal } from './FriendCardPortal';
 
@@ -14,16 +15,6 @@ configure({ defaultHidden: true });
 
 const fetch_claim_mock = vi.mocked(fetch_claim);
 const submit_claim_mock = vi.mocked(submit_claim);
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 /** Lets pending promise callbacks and the renders they cause run. */
 async function settle() {

@@ -1,21 +1,12 @@
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { deferred } from '../test/deferred';
 import { useInFlight } from './use_in_flight';
-
-function deferred() {
-  let resolve!: (value: string) => void;
-  let reject!: (reason: Error) => void;
-  const promise = new Promise<string>((ok, fail) => {
-    resolve = ok;
-    reject = fail;
-  });
-  return { promise, resolve, reject };
-}
 
 describe('useInFlight', () => {
   it('runs one piece of work at a time and is busy only while it runs', async () => {
     const { result } = renderHook(() => useInFlight());
-    const first = deferred();
+    const first = deferred<string>();
     const second = vi.fn(async () => 'second');
 
     let firstRun!: Promise<string | undefined>;
@@ -39,7 +30,7 @@ describe('useInFlight', () => {
 
   it('hands a failure to the caller and releases the guard', async () => {
     const { result } = renderHook(() => useInFlight());
-    const work = deferred();
+    const work = deferred<string>();
     let run!: Promise<string | undefined>;
     act(() => {
       run = result.current.run(() => work.promise);
