@@ -266,14 +266,19 @@ describe('squad directory in Chromium', () => {
     await cards(page).filter({ hasText: 'Pal 0011' }).getByTitle('Remove friend').focus();
     assert.deepEqual(await focused_card(), { name: 'Pal 0011', inView: true });
 
-    await page.evaluate(() => {
-      window.__scroll_ended = false;
-      addEventListener('scrollend', () => (window.__scroll_ended = true), { once: true });
-    });
     await page.mouse.move(640, 400);
     await page.mouse.wheel(0, 5000);
-    await page.waitForFunction(() => window.__scroll_ended);
-    assert.ok(await page.evaluate(() => window.scrollY > 4000), 'the wheel scrolled the page');
+    // The wheel scrolls smoothly, and a scroll of the focus may still end before it: wait for the
+    // page to come to rest rather than for the first "scrollend".
+    const scroll_y = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(window.scrollY))));
+    let last = -1;
+    await wait_until(async () => {
+      const now = await scroll_y();
+      const resting = now === last && now > 4000;
+      last = now;
+      return resting;
+    }, 5000).catch(() => {});
+    assert.ok((await scroll_y()) > 4000, 'the wheel scrolled the page');
     assert.deepEqual(await focused_card(), { name: 'Pal 0011', inView: false }, 'the card scrolled out of sight keeps the focus');
 
     await page.keyboard.press('Tab');
