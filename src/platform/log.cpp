@@ -14,6 +14,8 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quorvant::platform {
 namespace {
@@ -163,8 +165,9 @@ private:
     // out in part is finished as any other rest, and only then are its lines taken as said.
     bool report_dropped(Target& target) {
         if (unreported_ == 0) return true;
-        const std::string report =
-            prefixed(std::to_string(unreported_) + " log lines could not be written\n");
+        const std::string report = prefixed(
+            std::to_string(unreported_) + (unreported_ == 1 ? " log line could not be written\n"
+                                                            : " log lines could not be written\n"));
         const std::size_t written = target.write_some(report);
         if (written == report.size()) {
             unreported_ = 0;
@@ -209,11 +212,102 @@ bool debug_enabled() {
     return enabled;
 }
 
+LineStream& stream_of(LogStream stream) {
+    return stream == LogStream::Stdout ? stdout_stream() : stderr_stream();
+}
+
 }  // namespace
 
-void write_stdout_line(std::string_view line) { stdout_stream().write_line(line); }
+// Every live notice, so that a line of either stream can say the repeats counted so far first.
+// Its lock is never held while a stream's is taken.
+class RepeatedNotices {
+public:
+    // Never destroyed: notices that are statics of other files may outlive any static here.
+    static RepeatedNotices& instance() {
+        static auto* all = new RepeatedNotices;
+        return *all;
+    }
 
-void write_stderr_line(std::string_view line) { stderr_stream().write_line(line); }
+    void add(RepeatedNotice& notice) {
+        std::lock_guard lock(mutex_);
+        notices_.push_back(&notice);
+    }
+
+    void remove(RepeatedNotice& notice) {
+        std::string count;
+        {
+            std::lock_guard lock(mutex_);
+            std::erase(notices_, &notice);
+            count = take_count(notice);
+        }
+        if (!count.empty()) stream_of(notice.stream_).write_line(count);
+    }
+
+    // True when `notice` is said for the first time; otherwise it is counted.
+    bool first(RepeatedNotice& notice) {
+        std::lock_guard lock(mutex_);
+        if (!notice.said_) {
+            notice.said_ = true;
+            return true;
+        }
+        ++notice.unsaid_repeats_;
+        pending_.store(true, std::memory_order_release);
+        return false;
+    }
+
+    void say_counts() {
+        if (!pending_.load(std::memory_order_acquire)) return;
+        std::vector<std::pair<LogStream, std::string>> counts;
+        {
+            std::lock_guard lock(mutex_);
+            pending_.store(false, std::memory_order_relaxed);
+            for (RepeatedNotice* notice : notices_) {
+                std::string count = take_count(*notice);
+                if (!count.empty()) counts.emplace_back(notice->stream_, std::move(count));
+            }
+        }
+        for (const auto& [stream, count] : counts) stream_of(stream).write_line(count);
+    }
+
+private:
+    static std::string take_count(RepeatedNotice& notice) {
+        const std::uint64_t repeats = std::exchange(notice.unsaid_repeats_, 0);
+        if (repeats == 0) return {};
+        return notice.prefix_ + std::to_string(repeats) + ' ' +
+               (repeats == 1 ? notice.one_more_ : notice.many_more_);
+    }
+
+    std::mutex mutex_;
+    std::vector<RepeatedNotice*> notices_;
+    std::atomic<bool> pending_{false};
+};
+
+RepeatedNotice::RepeatedNotice(LogStream stream, std::string_view prefix, std::string_view one_more,
+                               std::string_view many_more)
+    : stream_(stream), prefix_(prefix), one_more_(one_more), many_more_(many_more) {
+    RepeatedNotices::instance().add(*this);
+}
+
+RepeatedNotice::~RepeatedNotice() { RepeatedNotices::instance().remove(*this); }
+
+void RepeatedNotice::say(std::string_view line) {
+    if (!RepeatedNotices::instance().first(*this)) return;
+    if (stream_ == LogStream::Stdout) {
+        write_stdout_line(line);
+    } else {
+        write_stderr_line(line);
+    }
+}
+
+void write_stdout_line(std::string_view line) {
+    RepeatedNotices::instance().say_counts();
+    stdout_stream().write_line(line);
+}
+
+void write_stderr_line(std::string_view line) {
+    RepeatedNotices::instance().say_counts();
+    stderr_stream().write_line(line);
+}
 
 void log_line(std::string_view text) { write_stdout_line(prefixed(text)); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorvant::platform {
@@ -22,6 +23,33 @@ void write_stderr_line(std::string_view line);
 
 // Standard-output lines dropped so far because the stream could not take them.
 std::uint64_t dropped_stdout_lines();
+
+enum class LogStream { Stdout, Stderr };
+
+// A notice that page code can repeat without end (a refused call, a refused navigation): the
+// first is written in full, the repeats only counted, and the count goes out as one line, such as
+// "[Quorvant Desktop] 1999 more calls were refused", before the next line of either stream. A
+// flood thus costs two lines, and no repeat goes unsaid once the log moves on.
+class RepeatedNotice {
+public:
+    // `prefix` begins the count line as it begins the notice's own; `one_more` and `many_more`
+    // follow the count: "more call was refused", "more calls were refused".
+    RepeatedNotice(LogStream stream, std::string_view prefix, std::string_view one_more,
+                   std::string_view many_more);
+    ~RepeatedNotice();
+    RepeatedNotice(const RepeatedNotice&) = delete;
+    RepeatedNotice& operator=(const RepeatedNotice&) = delete;
+
+    // Writes `line` as given (its prefix included) the first time; counts every later one.
+    void say(std::string_view line);
+
+private:
+    friend class RepeatedNotices;
+    LogStream stream_;
+    std::string prefix_, one_more_, many_more_;
+    bool said_ = false;
+    std::uint64_t unsaid_repeats_ = 0;
+};
 
 // Framework diagnostics: written to standard error only when QUORVANT_DEBUG is set to a
 // non-empty value other than "0".

@@ -136,11 +136,13 @@ private:
 
 // The number a line saying how many lines were dropped carries, or nothing for another line.
 std::optional<std::uint64_t> dropped_count_in(const std::string& line) {
-    constexpr std::string_view SAYS = " log lines could not be written";
     const std::string_view rest =
         std::string_view(line).substr(std::min(line.size(), platform::LOG_PREFIX.size()));
-    if (!line.starts_with(platform::LOG_PREFIX) || !rest.ends_with(SAYS)) return std::nullopt;
-    const std::string_view digits = rest.substr(0, rest.size() - SAYS.size());
+    if (!line.starts_with(platform::LOG_PREFIX)) return std::nullopt;
+    const std::string_view says = rest.starts_with("1 ") ? " log line could not be written"
+                                                         : " log lines could not be written";
+    if (!rest.ends_with(says)) return std::nullopt;
+    const std::string_view digits = rest.substr(0, rest.size() - says.size());
     std::uint64_t count = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
     if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size())
