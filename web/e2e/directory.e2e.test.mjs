@@ -363,3 +363,56 @@ describe('a failed Add Friend in Chromium', () => {
     });
   }
 });
+
+describe('removing a friend in Chromium', () => {
+  const VIEWPORTS = [
+    { width: 1280, height: 800 },
+    { width: 390, height: 844 },
+    { width: 380, height: 220 },
+  ];
+
+  // Both servers fail the list, so the fallback friends show; neither has them stored.
+  for (const [when, options, kept, shot] of [
+    // The desktop host answers every /api path with the page document, at 200: that is no removal.
+    ['the host answers with its page', { api: false }, true, 'host-page'],
+    ['the server answers 404 in JSON', {}, false, 'not-found'],
+  ]) {
+    it(`${kept ? 'keeps the card and says the server kept the friend' : 'takes the card away'} when ${when}`, async () => {
+      const server = await start_test_server(options);
+      server.force_status('GET', '/api/friends', 500);
+      const browser = await open_browser(server.origin);
+      try {
+        for (const viewport of VIEWPORTS) {
+          const page = await browser.new_page();
+          await page.setViewportSize(viewport);
+          await page.goto(`${server.origin}/?token=e2e-directory`);
+          await page.getByRole('button', { name: 'Squad Directory' }).click();
+          await page.getByRole('button', { name: 'All (3)' }).waitFor();
+          const aiko = page.getByTestId('friend-card').filter({ hasText: 'Aiko' });
+          const answered = page.waitForResponse((r) => r.request().method() === 'DELETE');
+          await aiko.getByTitle('Remove friend').click();
+          const answer = await answered;
+          assert.equal(new URL(answer.url()).pathname, '/api/friends/aiko-tokyo');
+          if (kept) {
+            const notice = aiko.getByRole('alert');
+            await notice.waitFor();
+            assert.equal(await notice.innerText(), 'The server kept this friend. Try again later.');
+            assert.equal(await page.getByTestId('friend-card').count(), 3);
+            await notice.scrollIntoViewIfNeeded();
+          } else {
+            assert.equal(answer.status(), 404);
+            await aiko.waitFor({ state: 'detached' });
+            assert.equal(await page.getByTestId('friend-card').count(), 2);
+            assert.equal(await page.getByRole('alert').count(), 0);
+          }
+          await page.screenshot({ path: join(RESULTS_DIR, `directory-remove-${shot}-${viewport.width}x${viewport.height}.png`) });
+          assert.deepEqual(page.errors, []);
+          await page.close();
+        }
+      } finally {
+        await browser.close();
+        await server.close();
+      }
+    });
+  }
+});

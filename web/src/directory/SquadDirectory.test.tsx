@@ -129,43 +129,51 @@ describe('SquadDirectory roster', () => {
 });
 
 describe('SquadDirectory removal', () => {
-  it.each([
-    ['the server takes it', async () => true, ['Oliver', 'Mei']],
-    ['the server refuses it', async () => false, ['Aiko', 'Oliver', 'Mei']],
-    ['the request cannot be made', async () => Promise.reject(new TypeError('Failed to fetch')), ['Aiko', 'Oliver', 'Mei']],
-  ])('when %s', async (_, answer, remaining) => {
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    vi.mocked(delete_friend).mockImplementation(answer);
+  const KEPT = 'The server kept this friend. Try again later.';
+  const UNREACHED = 'The server could not be reached. Try again later.';
+  const notice = () => screen.queryByRole('alert');
+
+  async function remove_aiko(): Promise<void> {
     await open_directory();
     fireEvent.click(within(card_of('Aiko')).getByTitle('Remove friend'));
     await waitFor(() => expect(delete_friend).toHaveBeenCalledWith('aiko-tokyo', USER));
     await act(async () => {});
-    expect(card_names()).toEqual(remaining);
-    expect(warn).toHaveBeenCalledTimes(remaining.length === 3 ? 1 : 0);
+  }
+
+  it('takes the card away when the server let the friend go', async () => {
+    vi.mocked(delete_friend).mockResolvedValue('removed');
+    await remove_aiko();
+    expect(card_names()).toEqual(['Oliver', 'Mei']);
+    expect(notice()).toBeNull();
   });
 
-  const refusal = () => screen.queryByRole('alert');
-
   describe.each([
-    ['the server refuses it', () => vi.mocked(delete_friend).mockResolvedValue(false)],
-    ['the request cannot be made', () => vi.mocked(delete_friend).mockRejectedValue(new TypeError('Failed to fetch'))],
-  ])('when %s', (_when, answer) => {
+    ['the server kept the friend', 'kept', KEPT],
+    ['the request never reached the server', 'unreached', UNREACHED],
+  ] as const)('when %s', (_when, outcome, text) => {
+    it('keeps the card and says so on it', async () => {
+      const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+      vi.mocked(delete_friend).mockResolvedValue(outcome);
+      await remove_aiko();
+      expect(card_names()).toEqual(['Aiko', 'Oliver', 'Mei']);
+      expect(notice()).toHaveTextContent(new RegExp(`^${text}$`));
+      expect(card_of('Aiko')).toContainElement(notice());
+      expect(warn).toHaveBeenCalledOnce();
+    });
+
     it.each([
       ['typing a search', () => fireEvent.change(screen.getByPlaceholderText('Search by name or city...'), { target: { value: 'a' } })],
       ['choosing a filter', () => fireEvent.click(screen.getByText('Sleeping 🌙'))],
       ['opening the dialog', () => fireEvent.click(screen.getByText('Add Friend'))],
       ['removing again', () => fireEvent.click(within(card_of('Mei')).getByTitle('Remove friend'))],
-    ])('says on the card that the server kept the friend, until %s', async (_, next_step) => {
+    ])('puts the notice away on %s', async (_, next_step) => {
       vi.spyOn(console, 'warn').mockImplementation(() => {});
-      answer();
-      await open_directory();
-      fireEvent.click(within(card_of('Aiko')).getByTitle('Remove friend'));
-      await act(async () => {});
-      expect(refusal()).toHaveTextContent('The server kept this friend. Try again later.');
-      expect(card_of('Aiko')).toContainElement(refusal());
+      vi.mocked(delete_friend).mockResolvedValue(outcome);
+      await remove_aiko();
+      expect(notice()).toHaveTextContent(text);
       vi.mocked(delete_friend).mockImplementation(() => new Promise(() => {}));
       next_step();
-      expect(refusal()).toBeNull();
+      expect(notice()).toBeNull();
     });
   });
 });

@@ -4,7 +4,7 @@ import { useInFlight } from '../lib/use_in_flight';
 import { FRIEND_CREATE_FAILED, create_friend, delete_friend } from '../net/rest_client';
 import type { FriendView } from '../time/friend_view';
 import { AddFriendDialog, type FriendForm, INITIAL_FRIEND_FORM } from './AddFriendDialog';
-import { FriendGrid } from './FriendGrid';
+import { FriendGrid, type KeptRemovalNotice } from './FriendGrid';
 import { MilestoneBanner } from './MilestoneBanner';
 import { type RosterFilter, load_roster, visible_friends } from './roster';
 import { open_usage_milestone, record_milestone_dismissal } from './usage_session';
@@ -38,8 +38,8 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   const [form, setForm] = useState<FriendForm>(INITIAL_FRIEND_FORM);
   // Counted once per opening of the tab, before the first paint, so the banner never pops in late.
   const [milestone, setMilestone] = useState(() => open_usage_milestone());
-  // The friend whose removal was refused or never reached the server; the user's next step puts the notice away.
-  const [refusedId, setRefusedId] = useState<string | null>(null);
+  // The friend whose removal left it on the server, and why; the user's next step puts the notice away.
+  const [keptRemoval, setKeptRemoval] = useState<KeptRemovalNotice | null>(null);
   const [addError, setAddError] = useState<string | null>(null);
   const adding = useInFlight();
 
@@ -88,22 +88,15 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   };
 
   const remove_friend = async (friendId: string) => {
-    setRefusedId(null);
-    let removed: boolean;
-    try {
-      removed = await delete_friend(friendId, userId);
-    } catch (error) {
-      console.warn('Squad directory: the removal request could not be made', error);
-      setRefusedId(friendId);
+    setKeptRemoval(null);
+    const outcome = await delete_friend(friendId, userId);
+    if (outcome === 'removed') {
+      setFriends((list) => list.filter((friend) => friend.friendId !== friendId));
       return;
     }
-    if (!removed) {
-      // Dropping the card anyway would look done, and the friend would be back on the next load.
-      console.warn(`Squad directory: the server refused to remove ${friendId}; the card stays`);
-      setRefusedId(friendId);
-      return;
-    }
-    setFriends((list) => list.filter((friend) => friend.friendId !== friendId));
+    // Dropping the card anyway would look done, and the friend would be back on the next load.
+    console.warn(`Squad directory: removing ${friendId} came to "${outcome}"; the card stays`);
+    setKeptRemoval({ friendId, outcome });
   };
 
   const shown = visible_friends(friends, search, filter);
@@ -126,7 +119,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         <button
           type="button"
           onClick={() => {
-            setRefusedId(null);
+            setKeptRemoval(null);
             setDialogOpen(true);
           }}
           className="inline-flex items-center space-x-2 px-4 py-2.5 rounded-xl bg-gradient-to-r from-[#5865F2] to-[#38BDF8] hover:opacity-95 text-white text-xs font-bold shadow-lg shadow-sky-500/25 border border-white/15 transition-all"
@@ -145,7 +138,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
             type="text"
             value={search}
             onChange={(event) => {
-              setRefusedId(null);
+              setKeptRemoval(null);
               setSearch(event.target.value);
             }}
             placeholder="Search by name or city..."
@@ -159,7 +152,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
               type="button"
               aria-pressed={filter === id}
               onClick={() => {
-                setRefusedId(null);
+                setKeptRemoval(null);
                 setFilter(id);
               }}
               className={`${FILTER_BASE} ${filter === id ? FILTER_CHOSEN[id] : FILTER_IDLE}`}
@@ -170,7 +163,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         </div>
       </div>
 
-      <FriendGrid friends={shown} onRemove={remove_friend} refusedId={refusedId} />
+      <FriendGrid friends={shown} onRemove={remove_friend} keptRemoval={keptRemoval} />
 
       {dialogOpen && (
         <AddFriendDialog
