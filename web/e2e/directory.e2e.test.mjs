@@ -333,7 +333,7 @@ describe('a failed Add Friend in Chromium', () => {
     // The desktop host answers every /api path with the page document, at 200.
     ['the host answers with its page', { api: false }, () => {}, 'Failed to create friend', 'host-page'],
   ]) {
-    it(`keeps the dialog and says why when ${when}`, async () => {
+    it(`keeps the dialog and says why when ${when}, and lets the words go with it on Cancel`, async () => {
       const server = await start_test_server(options);
       prepare(server);
       const browser = await open_browser(server.origin);
@@ -353,6 +353,15 @@ describe('a failed Add Friend in Chromium', () => {
           assert.equal(await dialog.getByLabel('Friend Name').inputValue(), 'Zev');
           await alert.scrollIntoViewIfNeeded();
           await page.screenshot({ path: join(RESULTS_DIR, `directory-add-${shot}-${viewport.width}x${viewport.height}.png`) });
+
+          // The words go with the dialog; what was typed stays for the next opening.
+          await dialog.getByRole('button', { name: 'Cancel' }).click();
+          await dialog.waitFor({ state: 'detached' });
+          await page.getByRole('button', { name: 'Add Friend' }).click();
+          await dialog.getByLabel('Friend Name').waitFor();
+          assert.equal(await dialog.getByLabel('Friend Name').inputValue(), 'Zev');
+          assert.equal(await alert.count(), 0);
+          await page.screenshot({ path: join(RESULTS_DIR, `directory-add-${shot}-reopened-${viewport.width}x${viewport.height}.png`) });
           assert.deepEqual(page.errors, []);
           await page.close();
         }

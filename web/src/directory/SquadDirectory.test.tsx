@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { reset_session_mirror } from '../lib/session_storage';
 import { create_friend, delete_friend, fetch_friends } from '../net/rest_client';
+import { deferred } from '../test/deferred';
 import { AWAKE, friend_view } from '../test/friends';
 import { SquadDirectory } from './SquadDirectory';
 import { USAGE_RECORD_KEY } from './usage_record';
@@ -261,6 +262,43 @@ describe('SquadDirectory add dialog', () => {
     expect(within(dialog).getByLabelText('Birth Month')).toHaveValue(3);
     expect(within(dialog).getByLabelText('Birth Day')).toHaveValue(10);
     expect(create_friend).not.toHaveBeenCalled();
+  });
+
+  // The values stay for the next opening; why the last submit failed belongs to the dialog it was made in.
+  it.each([
+    ['Cancel', (dialog: HTMLElement) => fireEvent.click(within(dialog).getByText('Cancel'))],
+    ['Escape', (dialog: HTMLElement) => fireEvent.keyDown(within(dialog).getByLabelText('Friend Name'), { key: 'Escape' })],
+  ])('lets a failed add\'s words go with the dialog on %s', async (_, close) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.mocked(create_friend).mockRejectedValue(new Error('Friend store full'));
+    await open_directory();
+    let dialog = open_dialog();
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+    fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' }));
+    await waitFor(() => expect(within(dialog).getByRole('alert')).toHaveTextContent('Friend store full'));
+    close(dialog);
+    expect(shown_dialog()).toBeNull();
+
+    dialog = open_dialog();
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+    expect(within(dialog).getByLabelText('Friend Name')).toHaveValue('Zev');
+  });
+
+  it('says nothing on the next opening of an add that failed after Cancel', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const answer = deferred<unknown>();
+    vi.mocked(create_friend).mockReturnValue(answer.promise);
+    await open_directory();
+    let dialog = open_dialog();
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+    fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' }));
+    fireEvent.click(within(dialog).getByText('Cancel'));
+    await act(async () => answer.reject(new Error('Friend store full')));
+    expect(error).toHaveBeenCalled();
+
+    dialog = open_dialog();
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+    expect(within(dialog).getByLabelText('Friend Name')).toHaveValue('Zev');
   });
 
   it.each(['Birth Month', 'Birth Day'])('does not send the form while %s is empty', async (field) => {

@@ -1,5 +1,5 @@
 import { Plus, Search, Users } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useInFlight } from '../lib/use_in_flight';
 import { FRIEND_CREATE_FAILED, create_friend, delete_friend } from '../net/rest_client';
 import type { FriendView } from '../time/friend_view';
@@ -41,7 +41,16 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   // The friend whose removal left it on the server, and why; the user's next step puts the notice away.
   const [keptRemoval, setKeptRemoval] = useState<KeptRemovalNotice | null>(null);
   const [addError, setAddError] = useState<string | null>(null);
+  // Why an add failed belongs to the dialog it was made in: every closing (Cancel, Escape, a success)
+  // takes the words along, also those of a submit still on its way; the typed values stay.
+  const dialogClosings = useRef(0);
   const adding = useInFlight();
+
+  const close_dialog = () => {
+    dialogClosings.current += 1;
+    setAddError(null);
+    setDialogOpen(false);
+  };
 
   const reload = useCallback(() => load_roster(userId).then(setFriends), [userId]);
 
@@ -64,6 +73,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   const add_friend = async () => {
     // The number fields are required; this only guards a submission that skipped the form's checks.
     if (!form.name || !Number.isInteger(form.birthMonth) || !Number.isInteger(form.birthDay)) return;
+    const closings = dialogClosings.current;
     const added = await adding.run(async () => {
       setAddError(null);
       try {
@@ -77,12 +87,12 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         return true;
       } catch (error) {
         console.error('Squad directory: adding a friend failed', error);
-        setAddError(add_failure_text(error));
+        if (dialogClosings.current === closings) setAddError(add_failure_text(error));
         return false;
       }
     });
     if (!added) return;
-    setDialogOpen(false);
+    close_dialog();
     setForm(INITIAL_FRIEND_FORM);
     await reload();
   };
@@ -170,7 +180,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
           form={form}
           onFormChange={setForm}
           errorText={addError}
-          onCancel={() => setDialogOpen(false)}
+          onCancel={close_dialog}
           onSubmit={add_friend}
         />
       )}
