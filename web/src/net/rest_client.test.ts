@@ -227,7 +227,7 @@ describe.each(READING_CALLS)('%s on an error status', (_name, call, fixed) => {
 describe.each(READING_CALLS)('%s on a body that is not JSON', (_name, call, fixed) => {
   it.each(
     [200, 500].flatMap((status) => [
-      [status, 'the page document', '<!doctype html><html><head><title>Quorvant</title></head></html>'],
+      [status, 'the page document', PAGE_DOCUMENT],
       [status, 'a cut answer', '{"inviterName":"Zev'],
       [status, 'a cut list', '{"friends":[{"friendId":"f-1"},'],
       [status, 'plain text', 'Service Unavailable'],
