@@ -48,6 +48,13 @@ const KENJI = server_friend({
 
 const USAGE_KEY = 'quorvant_usage_record';
 
+/** The window sizes the page runs at: a desktop, a phone and the HUD window. */
+const VIEWPORTS = [
+  { width: 1280, height: 800 },
+  { width: 390, height: 844 },
+  { width: 380, height: 220 },
+];
+
 describe('squad directory in Chromium', () => {
   let server;
   let browser;
@@ -181,11 +188,7 @@ describe('squad directory in Chromium', () => {
     }));
   }
 
-  for (const viewport of [
-    { width: 1280, height: 800 },
-    { width: 390, height: 844 },
-    { width: 380, height: 220 },
-  ]) {
+  for (const viewport of VIEWPORTS) {
     it(`keeps a 500-character name inside its card at ${viewport.width}x${viewport.height}`, async () => {
       const long = { ...LENA, friendId: 'long', name: 'W'.repeat(500), cityName: 'C'.repeat(300) };
       server.set_friends([long, KENJI]);
@@ -321,45 +324,87 @@ describe('squad directory in Chromium', () => {
   });
 });
 
-describe('a failed Add Friend in Chromium', () => {
-  const VIEWPORTS = [
-    { width: 1280, height: 800 },
-    { width: 390, height: 844 },
-    { width: 380, height: 220 },
-  ];
+/** A fresh server of its own, and at each window size a page on the directory tab, handed to `step`. */
+async function in_directory_at_each_size(server_options, prepare, step) {
+  const server = await start_test_server(server_options);
+  prepare(server);
+  const browser = await open_browser(server.origin);
+  try {
+    for (const viewport of VIEWPORTS) {
+      const page = await browser.new_page();
+      await page.setViewportSize(viewport);
+      await page.goto(`${server.origin}/?token=e2e-directory`);
+      await page.getByRole('button', { name: 'Squad Directory' }).click();
+      await step(page, `${viewport.width}x${viewport.height}`);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
 
+describe('a failed Add Friend in Chromium', () => {
   for (const [when, options, prepare, message, shot] of [
     ['the server refuses it', {}, (server) => server.force_status('POST', '/api/friends', 500, { error: 'Friend store full' }), 'Friend store full', 'refused'],
     // The desktop host answers every /api path with the page document, at 200.
     ['the host answers with its page', { api: false }, () => {}, 'Failed to create friend', 'host-page'],
   ]) {
-    it(`keeps the dialog and says why when ${when}`, async () => {
-      const server = await start_test_server(options);
-      prepare(server);
-      const browser = await open_browser(server.origin);
-      try {
-        for (const viewport of VIEWPORTS) {
-          const page = await browser.new_page();
-          await page.setViewportSize(viewport);
-          await page.goto(`${server.origin}/?token=e2e-directory`);
-          await page.getByRole('button', { name: 'Squad Directory' }).click();
-          await page.getByRole('button', { name: 'Add Friend' }).click();
-          const dialog = page.getByRole('dialog');
-          await dialog.getByLabel('Friend Name').fill('Zev');
-          await dialog.getByLabel('Friend Name').press('Enter');
-          const alert = dialog.getByRole('alert');
-          await alert.waitFor();
-          assert.equal(await alert.innerText(), message);
-          assert.equal(await dialog.getByLabel('Friend Name').inputValue(), 'Zev');
-          await alert.scrollIntoViewIfNeeded();
-          await page.screenshot({ path: join(RESULTS_DIR, `directory-add-${shot}-${viewport.width}x${viewport.height}.png`) });
-          assert.deepEqual(page.errors, []);
-          await page.close();
+    it(`keeps the dialog and says why when ${when}, and lets the words go with it on Cancel`, () =>
+      in_directory_at_each_size(options, prepare, async (page, size) => {
+        await page.getByRole('button', { name: 'Add Friend' }).click();
+        const dialog = page.getByRole('dialog');
+        await dialog.getByLabel('Friend Name').fill('Zev');
+        await dialog.getByLabel('Friend Name').press('Enter');
+        const alert = dialog.getByRole('alert');
+        await alert.waitFor();
+        assert.equal(await alert.innerText(), message);
+        assert.equal(await dialog.getByLabel('Friend Name').inputValue(), 'Zev');
+        await alert.scrollIntoViewIfNeeded();
+        await page.screenshot({ path: join(RESULTS_DIR, `directory-add-${shot}-${size}.png`) });
+
+        // The words go with the dialog; what was typed stays for the next opening.
+        await dialog.getByRole('button', { name: 'Cancel' }).click();
+        await dialog.waitFor({ state: 'detached' });
+        await page.getByRole('button', { name: 'Add Friend' }).click();
+        await dialog.getByLabel('Friend Name').waitFor();
+        assert.equal(await dialog.getByLabel('Friend Name').inputValue(), 'Zev');
+        assert.equal(await alert.count(), 0);
+        await page.screenshot({ path: join(RESULTS_DIR, `directory-add-${shot}-reopened-${size}.png`) });
+      }));
+  }
+});
+
+describe('removing a friend in Chromium', () => {
+  // Both servers fail the list, so the fallback friends show; neither has them stored.
+  const fail_the_list = (server) => server.force_status('GET', '/api/friends', 500);
+  for (const [when, options, kept, shot] of [
+    // The desktop host answers every /api path with the page document, at 200: that is no removal.
+    ['the host answers with its page', { api: false }, true, 'host-page'],
+    ['the server answers 404 in JSON', {}, false, 'not-found'],
+  ]) {
+    it(`${kept ? 'keeps the card and says the server kept the friend' : 'takes the card away'} when ${when}`, () =>
+      in_directory_at_each_size(options, fail_the_list, async (page, size) => {
+        await page.getByRole('button', { name: 'All (3)' }).waitFor();
+        const aiko = page.getByTestId('friend-card').filter({ hasText: 'Aiko' });
+        const answered = page.waitForResponse((r) => r.request().method() === 'DELETE');
+        await aiko.getByTitle('Remove friend').click();
+        const answer = await answered;
+        assert.equal(new URL(answer.url()).pathname, '/api/friends/aiko-tokyo');
+        if (kept) {
+          const notice = aiko.getByRole('alert');
+          await notice.waitFor();
+          assert.equal(await notice.innerText(), 'The server kept this friend. Try again later.');
+          assert.equal(await page.getByTestId('friend-card').count(), 3);
+          await notice.scrollIntoViewIfNeeded();
+        } else {
+          assert.equal(answer.status(), 404);
+          await aiko.waitFor({ state: 'detached' });
+          assert.equal(await page.getByTestId('friend-card').count(), 2);
+          assert.equal(await page.getByRole('alert').count(), 0);
         }
-      } finally {
-        await browser.close();
-        await server.close();
-      }
-    });
+        await page.screenshot({ path: join(RESULTS_DIR, `directory-remove-${shot}-${size}.png`) });
+      }));
   }
 });

@@ -1,16 +1,25 @@
 import { Cake, MapPin, Trash } from 'lucide-react';
 import { BirthdayBadge } from '../hud/BirthdayBadge';
 import { FriendAvatar } from '../hud/FriendAvatar';
+import type { RemovalOutcome } from '../net/rest_client';
 import type { FriendView } from '../time/friend_view';
+
+/** How a removal that left the card ended. */
+export type KeptRemoval = Exclude<RemovalOutcome, 'removed'>;
+
+const KEPT_REMOVAL_TEXT: Record<KeptRemoval, string> = {
+  kept: 'The server kept this friend. Try again later.',
+  unreached: 'The server could not be reached. Try again later.',
+};
 
 export interface FriendCardProps {
   friend: FriendView;
   onRemove: (friendId: string) => void;
-  /** The server refused to remove this friend, or the request never reached it: the card stays and says so. */
-  removeRefused?: boolean;
+  /** The last removal of this friend left it on the server: the card stays and says why. */
+  keptRemoval?: KeptRemoval | null;
 }
 
-export function FriendCard({ friend, onRemove, removeRefused = false }: FriendCardProps) {
+export function FriendCard({ friend, onRemove, keptRemoval = null }: FriendCardProps) {
   const { circadianInfo, birthday } = friend;
   return (
     <div
@@ -48,9 +57,9 @@ export function FriendCard({ friend, onRemove, removeRefused = false }: FriendCa
           <Trash className="w-4 h-4" aria-hidden="true" />
         </button>
       </div>
-      {removeRefused && (
+      {keptRemoval && (
         <p role="alert" className="mt-2 text-[11px] text-rose-300">
-          The server kept this friend. Try again later.
+          {KEPT_REMOVAL_TEXT[keptRemoval]}
         </p>
       )}
 

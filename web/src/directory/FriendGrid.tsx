@@ -2,7 +2,7 @@ import { type Range, type Virtualizer, defaultRangeExtractor, useWindowVirtualiz
 import { type FocusEvent, useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { measure_or_estimate } from '../lib/windowed_list';
 import type { FriendView } from '../time/friend_view';
-import { FriendCard } from './FriendCard';
+import { FriendCard, type KeptRemoval } from './FriendCard';
 
 // The grid's columns: one, two from 768 px wide, three from 1024 px (the md and lg breakpoints).
 const GRID = 'grid grid-cols-1 md:grid-cols-2 lg:grid-cols-3 gap-4';
@@ -35,18 +35,24 @@ function on_width_change(changed: () => void): () => void {
   return () => lists.forEach((list) => list.removeEventListener('change', changed));
 }
 
+/** The friend whose last removal left it on the server, and why. */
+export interface KeptRemovalNotice {
+  friendId: string;
+  outcome: KeptRemoval;
+}
+
 export interface FriendGridProps {
   friends: readonly FriendView[];
   onRemove: (friendId: string) => void;
-  /** The friend whose removal the server refused or never received, whose card says so. */
-  refusedId: string | null;
+  /** Its card says why the friend is still there. */
+  keptRemoval: KeptRemovalNotice | null;
 }
 
 /**
  * The cards, drawn only for the rows in and near the window: thousands of friends
  * would otherwise take seconds to draw, and again on every search keystroke.
  */
-export function FriendGrid({ friends, onRemove, refusedId }: FriendGridProps) {
+export function FriendGrid({ friends, onRemove, keptRemoval }: FriendGridProps) {
   const columns = useSyncExternalStore(on_width_change, column_count);
   const rows = useMemo(() => {
     const grouped: FriendView[][] = [];
@@ -117,7 +123,12 @@ export function FriendGrid({ friends, onRemove, refusedId }: FriendGridProps) {
           style={{ transform: `translateY(${item.start - top}px)` }}
         >
           {rows[item.index].map((friend) => (
-            <FriendCard key={friend.friendId} friend={friend} onRemove={onRemove} removeRefused={friend.friendId === refusedId} />
+            <FriendCard
+              key={friend.friendId}
+              friend={friend}
+              onRemove={onRemove}
+              keptRemoval={friend.friendId === keptRemoval?.friendId ? keptRemoval.outcome : null}
+            />
           ))}
         </div>
       ))}

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { reset_session_mirror } from '../lib/session_storage';
 import { create_friend, delete_friend, fetch_friends } from '../net/rest_client';
+import { deferred } from '../test/deferred';
 import { AWAKE, friend_view } from '../test/friends';
 import { SquadDirectory } from './SquadDirectory';
 import { USAGE_RECORD_KEY } from './usage_record';
@@ -129,43 +130,51 @@ describe('SquadDirectory roster', () => {
 });
 
 describe('SquadDirectory removal', () => {
-  it.each([
-    ['the server takes it', async () => true, ['Oliver', 'Mei']],
-    ['the server refuses it', async () => false, ['Aiko', 'Oliver', 'Mei']],
-    ['the request cannot be made', async () => Promise.reject(new TypeError('Failed to fetch')), ['Aiko', 'Oliver', 'Mei']],
-  ])('when %s', async (_, answer, remaining) => {
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    vi.mocked(delete_friend).mockImplementation(answer);
+  const KEPT = 'The server kept this friend. Try again later.';
+  const UNREACHED = 'The server could not be reached. Try again later.';
+  const notice = () => screen.queryByRole('alert');
+
+  async function remove_aiko(): Promise<void> {
     await open_directory();
     fireEvent.click(within(card_of('Aiko')).getByTitle('Remove friend'));
     await waitFor(() => expect(delete_friend).toHaveBeenCalledWith('aiko-tokyo', USER));
     await act(async () => {});
-    expect(card_names()).toEqual(remaining);
-    expect(warn).toHaveBeenCalledTimes(remaining.length === 3 ? 1 : 0);
+  }
+
+  it('takes the card away when the server let the friend go', async () => {
+    vi.mocked(delete_friend).mockResolvedValue('removed');
+    await remove_aiko();
+    expect(card_names()).toEqual(['Oliver', 'Mei']);
+    expect(notice()).toBeNull();
   });
 
-  const refusal = () => screen.queryByRole('alert');
-
   describe.each([
-    ['the server refuses it', () => vi.mocked(delete_friend).mockResolvedValue(false)],
-    ['the request cannot be made', () => vi.mocked(delete_friend).mockRejectedValue(new TypeError('Failed to fetch'))],
-  ])('when %s', (_when, answer) => {
+    ['the server kept the friend', 'kept', KEPT],
+    ['the request never reached the server', 'unreached', UNREACHED],
+  ] as const)('when %s', (_when, outcome, text) => {
+    it('keeps the card and says so on it', async () => {
+      const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+      vi.mocked(delete_friend).mockResolvedValue(outcome);
+      await remove_aiko();
+      expect(card_names()).toEqual(['Aiko', 'Oliver', 'Mei']);
+      expect(notice()).toHaveTextContent(new RegExp(`^${text}$`));
+      expect(card_of('Aiko')).toContainElement(notice());
+      expect(warn).toHaveBeenCalledOnce();
+    });
+
     it.each([
       ['typing a search', () => fireEvent.change(screen.getByPlaceholderText('Search by name or city...'), { target: { value: 'a' } })],
       ['choosing a filter', () => fireEvent.click(screen.getByText('Sleeping 🌙'))],
       ['opening the dialog', () => fireEvent.click(screen.getByText('Add Friend'))],
       ['removing again', () => fireEvent.click(within(card_of('Mei')).getByTitle('Remove friend'))],
-    ])('says on the card that the server kept the friend, until %s', async (_, next_step) => {
+    ])('puts the notice away on %s', async (_, next_step) => {
       vi.spyOn(console, 'warn').mockImplementation(() => {});
-      answer();
-      await open_directory();
-      fireEvent.click(within(card_of('Aiko')).getByTitle('Remove friend'));
-      await act(async () => {});
-      expect(refusal()).toHaveTextContent('The server kept this friend. Try again later.');
-      expect(card_of('Aiko')).toContainElement(refusal());
+      vi.mocked(delete_friend).mockResolvedValue(outcome);
+      await remove_aiko();
+      expect(notice()).toHaveTextContent(text);
       vi.mocked(delete_friend).mockImplementation(() => new Promise(() => {}));
       next_step();
-      expect(refusal()).toBeNull();
+      expect(notice()).toBeNull();
     });
   });
 });
@@ -253,6 +262,43 @@ describe('SquadDirectory add dialog', () => {
     expect(within(dialog).getByLabelText('Birth Month')).toHaveValue(3);
     expect(within(dialog).getByLabelText('Birth Day')).toHaveValue(10);
     expect(create_friend).not.toHaveBeenCalled();
+  });
+
+  // The values stay for the next opening; why the last submit failed belongs to the dialog it was made in.
+  it.each([
+    ['Cancel', (dialog: HTMLElement) => fireEvent.click(within(dialog).getByText('Cancel'))],
+    ['Escape', (dialog: HTMLElement) => fireEvent.keyDown(within(dialog).getByLabelText('Friend Name'), { key: 'Escape' })],
+  ])('lets a failed add\'s words go with the dialog on %s', async (_, close) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.mocked(create_friend).mockRejectedValue(new Error('Friend store full'));
+    await open_directory();
+    let dialog = open_dialog();
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+    fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' }));
+    await waitFor(() => expect(within(dialog).getByRole('alert')).toHaveTextContent('Friend store full'));
+    close(dialog);
+    expect(shown_dialog()).toBeNull();
+
+    dialog = open_dialog();
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+    expect(within(dialog).getByLabelText('Friend Name')).toHaveValue('Zev');
+  });
+
+  it('says nothing on the next opening of an add that failed after Cancel', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const answer = deferred<unknown>();
+    vi.mocked(create_friend).mockReturnValue(answer.promise);
+    await open_directory();
+    let dialog = open_dialog();
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+    fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' }));
+    fireEvent.click(within(dialog).getByText('Cancel'));
+    await act(async () => answer.reject(new Error('Friend store full')));
+    expect(error).toHaveBeenCalled();
+
+    dialog = open_dialog();
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+    expect(within(dialog).getByLabelText('Friend Name')).toHaveValue('Zev');
   });
 
   it.each(['Birth Month', 'Birth Day'])('does not send the form while %s is empty', async (field) => {

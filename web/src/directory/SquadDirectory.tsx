@@ -1,10 +1,10 @@
 import { Plus, Search, Users } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useInFlight } from '../lib/use_in_flight';
 import { FRIEND_CREATE_FAILED, create_friend, delete_friend } from '../net/rest_client';
 import type { FriendView } from '../time/friend_view';
 import { AddFriendDialog, type FriendForm, INITIAL_FRIEND_FORM } from './AddFriendDialog';
-import { FriendGrid } from './FriendGrid';
+import { FriendGrid, type KeptRemovalNotice } from './FriendGrid';
 import { MilestoneBanner } from './MilestoneBanner';
 import { type RosterFilter, load_roster, visible_friends } from './roster';
 import { open_usage_milestone, record_milestone_dismissal } from './usage_session';
@@ -38,10 +38,19 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   const [form, setForm] = useState<FriendForm>(INITIAL_FRIEND_FORM);
   // Counted once per opening of the tab, before the first paint, so the banner never pops in late.
   const [milestone, setMilestone] = useState(() => open_usage_milestone());
-  // The friend whose removal was refused or never reached the server; the user's next step puts the notice away.
-  const [refusedId, setRefusedId] = useState<string | null>(null);
+  // The friend whose removal left it on the server, and why; the user's next step puts the notice away.
+  const [keptRemoval, setKeptRemoval] = useState<KeptRemovalNotice | null>(null);
   const [addError, setAddError] = useState<string | null>(null);
+  // Why an add failed belongs to the dialog it was made in: every closing (Cancel, Escape, a success)
+  // takes the words along, also those of a submit still on its way; the typed values stay.
+  const dialogClosings = useRef(0);
   const adding = useInFlight();
+
+  const close_dialog = () => {
+    dialogClosings.current += 1;
+    setAddError(null);
+    setDialogOpen(false);
+  };
 
   const reload = useCallback(() => load_roster(userId).then(setFriends), [userId]);
 
@@ -64,6 +73,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   const add_friend = async () => {
     // The number fields are required; this only guards a submission that skipped the form's checks.
     if (!form.name || !Number.isInteger(form.birthMonth) || !Number.isInteger(form.birthDay)) return;
+    const closings = dialogClosings.current;
     const added = await adding.run(async () => {
       setAddError(null);
       try {
@@ -77,33 +87,26 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         return true;
       } catch (error) {
         console.error('Squad directory: adding a friend failed', error);
-        setAddError(add_failure_text(error));
+        if (dialogClosings.current === closings) setAddError(add_failure_text(error));
         return false;
       }
     });
     if (!added) return;
-    setDialogOpen(false);
+    close_dialog();
     setForm(INITIAL_FRIEND_FORM);
     await reload();
   };
 
   const remove_friend = async (friendId: string) => {
-    setRefusedId(null);
-    let removed: boolean;
-    try {
-      removed = await delete_friend(friendId, userId);
-    } catch (error) {
-      console.warn('Squad directory: the removal request could not be made', error);
-      setRefusedId(friendId);
+    setKeptRemoval(null);
+    const outcome = await delete_friend(friendId, userId);
+    if (outcome === 'removed') {
+      setFriends((list) => list.filter((friend) => friend.friendId !== friendId));
       return;
     }
-    if (!removed) {
-      // Dropping the card anyway would look done, and the friend would be back on the next load.
-      console.warn(`Squad directory: the server refused to remove ${friendId}; the card stays`);
-      setRefusedId(friendId);
-      return;
-    }
-    setFriends((list) => list.filter((friend) => friend.friendId !== friendId));
+    // Dropping the card anyway would look done, and the friend would be back on the next load.
+    console.warn(`Squad directory: removing ${friendId} came to "${outcome}"; the card stays`);
+    setKeptRemoval({ friendId, outcome });
   };
 
   const shown = visible_friends(friends, search, filter);
@@ -126,7 +129,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         <button
           type="button"
           onClick={() => {
-            setRefusedId(null);
+            setKeptRemoval(null);
             setDialogOpen(true);
           }}
           className="inline-flex items-center space-x-2 px-4 py-2.5 rounded-xl bg-gradient-to-r from-[#5865F2] to-[#38BDF8] hover:opacity-95 text-white text-xs font-bold shadow-lg shadow-sky-500/25 border border-white/15 transition-all"
@@ -145,7 +148,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
             type="text"
             value={search}
             onChange={(event) => {
-              setRefusedId(null);
+              setKeptRemoval(null);
               setSearch(event.target.value);
             }}
             placeholder="Search by name or city..."
@@ -159,7 +162,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
               type="button"
               aria-pressed={filter === id}
               onClick={() => {
-                setRefusedId(null);
+                setKeptRemoval(null);
                 setFilter(id);
               }}
               className={`${FILTER_BASE} ${filter === id ? FILTER_CHOSEN[id] : FILTER_IDLE}`}
@@ -170,14 +173,14 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         </div>
       </div>
 
-      <FriendGrid friends={shown} onRemove={remove_friend} refusedId={refusedId} />
+      <FriendGrid friends={shown} onRemove={remove_friend} keptRemoval={keptRemoval} />
 
       {dialogOpen && (
         <AddFriendDialog
           form={form}
           onFormChange={setForm}
           errorText={addError}
-          onCancel={() => setDialogOpen(false)}
+          onCancel={close_dialog}
           onSubmit={add_friend}
         />
       )}

@@ -95,7 +95,7 @@ describe('requests', () => {
   it.each(['', '.', '..'])('sends nothing for the path value %j', async (value) => {
     await expect(fetch_claim(value)).rejects.toThrow(new Error('Failed to fetch claim token'));
     await expect(submit_claim(value, CLAIM)).rejects.toThrow(new Error('Failed to submit claim'));
-    await expect(delete_friend(value, 'u')).resolves.toBe(false);
+    await expect(delete_friend(value, 'u')).resolves.toBe('kept');
     expect(fetch_mock).not.toHaveBeenCalled();
   });
 });
@@ -135,23 +135,61 @@ describe('answers', () => {
     });
   });
 
-  it.each([
-    [204, true],
-    [299, true],
-    [404, false],
-    [500, false],
-  ])('delete_friend answered %i resolves %s without reading the body', async (status, expected) => {
-    answer(status, status === 204 ? null : '<html>not json</html>');
-    await expect(delete_friend('f-1', 'u')).resolves.toBe(expected);
-  });
-
-  it.each([
-    ['fetch_claim', () => fetch_claim('t')],
-    ['delete_friend', () => delete_friend('f-1', 'u')],
-  ])('%s rejects with the engine error when no request can be made', async (_name, call) => {
+  it('fetch_claim rejects with the engine error when no request can be made', async () => {
     const offline = new TypeError('Failed to fetch');
     fetch_mock.mockRejectedValue(offline);
-    await expect(call()).rejects.toBe(offline);
+    await expect(fetch_claim('t')).rejects.toBe(offline);
+  });
+});
+
+const PAGE_DOCUMENT = '<!doctype html><html><head><title>Quorvant</title></head></html>';
+
+/** A body that breaks off after its status arrived. */
+function cut_stream(): ReadableStream<Uint8Array> {
+  return new ReadableStream({
+    start(controller) {
+      controller.enqueue(new TextEncoder().encode('{"ok":'));
+      controller.error(new TypeError('network error'));
+    },
+  });
+}
+
+// The card goes only when the server itself says the friend is gone: the desktop host answers every
+// /api path with its page document at 200, and taking that as done brings the friend back on the next load.
+describe('delete_friend', () => {
+  it.each([
+    [204, null, 'removed'],
+    [200, '', 'removed'],
+    [200, ' \n', 'removed'],
+    [200, '{"removed":true}', 'removed'],
+    [299, 'null', 'removed'],
+    [404, '{"error":"Friend not found"}', 'removed'],
+    [410, '{}', 'removed'],
+    [200, PAGE_DOCUMENT, 'kept'],
+    [202, 'Service Unavailable', 'kept'],
+    [200, '{"removed":', 'kept'],
+    [404, PAGE_DOCUMENT, 'kept'],
+    [404, '', 'kept'],
+    [410, 'Gone', 'kept'],
+    [400, '{"error":"Bad id"}', 'kept'],
+    [403, '{}', 'kept'],
+    [409, '{"error":"Friend is in a call"}', 'kept'],
+    [500, '{"error":"Database down"}', 'kept'],
+    [500, PAGE_DOCUMENT, 'kept'],
+    [503, '', 'kept'],
+  ] as const)('answered %i with %j comes to %s', async (status, body, outcome) => {
+    answer(status, body);
+    await expect(delete_friend('f-1', 'u')).resolves.toBe(outcome);
+  });
+
+  it.each([200, 404])('keeps the friend when a %i body breaks off', async (status) => {
+    fetch_mock.mockImplementation(async () => new Response(cut_stream(), { status }));
+    await expect(delete_friend('f-1', 'u')).resolves.toBe('kept');
+  });
+
+  it('says the server was not reached when no request can be made', async () => {
+    fetch_mock.mockRejectedValue(new TypeError('Failed to fetch'));
+    await expect(delete_friend('f-1', 'u')).resolves.toBe('unreached');
   });
 });
 
@@ -189,7 +227,7 @@ describe.each(READING_CALLS)('%s on an error status', (_name, call, fixed) => {
 describe.each(READING_CALLS)('%s on a body that is not JSON', (_name, call, fixed) => {
   it.each(
     [200, 500].flatMap((status) => [
-      [status, 'the page document', '<!doctype html><html><head><title>Quorvant</title></head></html>'],
+      [status, 'the page document', PAGE_DOCUMENT],
       [status, 'a cut answer', '{"inviterName":"Zev'],
       [status, 'a cut list', '{"friends":[{"friendId":"f-1"},'],
       [status, 'plain text', 'Service Unavailable'],

@@ -20,20 +20,28 @@ function error_text(body: unknown, fallback: string): string {
   return typeof error === 'string' && error !== '' ? error : fallback;
 }
 
+const NOT_JSON = Symbol('not JSON');
+
 /**
- * The answer's JSON, or undefined for an empty body: a server may store a claim and answer 204,
- * or 200 with nothing, and that is still a success.
+ * The answer's JSON, undefined for an empty body (a server may store a claim and answer 204, or 200
+ * with nothing, and that is still a success), or NOT_JSON: the desktop host answers /api with the
+ * page document, and that is no answer of the server's, whatever the status.
  */
-async function read_body(response: Response, failure: string): Promise<unknown> {
+async function parse_body(response: Response): Promise<unknown> {
   const text = await response.text();
   if (text.trim() === '') return undefined;
   try {
     return JSON.parse(text) as unknown;
   } catch {
-    // The desktop host answers /api with the page document: the user reads the call's own text,
-    // whatever the status, never the parser's.
-    throw new Error(failure);
+    return NOT_JSON;
   }
+}
+
+/** The user reads the call's own text for a body that is not JSON, never the parser's. */
+async function read_body(response: Response, failure: string): Promise<unknown> {
+  const body = await parse_body(response);
+  if (body === NOT_JSON) throw new Error(failure);
+  return body;
 }
 
 /** The answer's JSON on a 2xx status; otherwise an error carrying the server's text or the call's own. */
@@ -83,12 +91,35 @@ export async function create_friend(data: object): Promise<unknown> {
   return member(await post_json('/friends', data, FRIEND_CREATE_FAILED), 'friend');
 }
 
-/** Whether the server took the removal; only a request that cannot be made rejects. */
-export async function delete_friend(friendId: string, userId: string): Promise<boolean> {
+/**
+ * What became of a friend the user removed: gone from the server, kept there (a refusal, or an
+ * answer that is not the server's own), or not known to the server at all because no request got through.
+ */
+export type RemovalOutcome = 'removed' | 'kept' | 'unreached';
+
+/** A server that no longer has the friend says so with these, in its own JSON. */
+const GONE_STATUSES = [404, 410];
+
+/** Never rejects: every way a removal can end is an outcome the card tells. */
+export async function delete_friend(friendId: string, userId: string): Promise<RemovalOutcome> {
   const segment = path_segment(friendId);
-  if (segment === undefined) return false;
-  const response = await fetch(`${API_BASE}/friends/${segment}?userId=${encodeURIComponent(userId)}`, { method: 'DELETE' });
-  return response.ok;
+  if (segment === undefined) return 'kept';
+  let response: Response;
+  try {
+    response = await fetch(`${API_BASE}/friends/${segment}?userId=${encodeURIComponent(userId)}`, { method: 'DELETE' });
+  } catch {
+    return 'unreached';
+  }
+  let body: unknown;
+  try {
+    body = await parse_body(response);
+  } catch {
+    // The answer broke off: nothing says the server let the friend go.
+    return 'kept';
+  }
+  if (body === NOT_JSON) return 'kept';
+  if (response.ok) return 'removed';
+  return GONE_STATUSES.includes(response.status) && body !== undefined ? 'removed' : 'kept';
 }
 
 /** The server parses the text itself; its answer carries `importedCount`. */
