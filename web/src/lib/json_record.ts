@@ -14,3 +14,19 @@ export function as_text(value: unknown): string {
 export function as_number(value: unknown, fallback = 0): number {
   return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
 }
+
+export const NOT_JSON = Symbol('not JSON');
+
+/**
+ * An answer body's JSON, undefined for an empty or blank body (a server may answer 204, or 200
+ * with nothing, and that is still its answer), or NOT_JSON: the desktop host answers /api with the
+ * page document, which is no answer of the server's, whatever the status.
+ */
+export function parse_answer_body(text: string): unknown {
+  if (text.trim() === '') return undefined;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return NOT_JSON;
+  }
+}

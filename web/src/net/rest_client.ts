@@ -1,4 +1,4 @@
-import { is_record } from '../lib/json_record';
+import { is_record, NOT_JSON, parse_answer_body } from '../lib/json_record';
 
 /** Every REST call goes to the page's own origin, whatever serves it. */
 export const API_BASE = '/api';
@@ -20,21 +20,8 @@ function error_text(body: unknown, fallback: string): string {
   return typeof error === 'string' && error !== '' ? error : fallback;
 }
 
-const NOT_JSON = Symbol('not JSON');
-
-/**
- * The answer's JSON, undefined for an empty body (a server may store a claim and answer 204, or 200
- * with nothing, and that is still a success), or NOT_JSON: the desktop host answers /api with the
- * page document, and that is no answer of the server's, whatever the status.
- */
 async function parse_body(response: Response): Promise<unknown> {
-  const text = await response.text();
-  if (text.trim() === '') return undefined;
-  try {
-    return JSON.parse(text) as unknown;
-  } catch {
-    return NOT_JSON;
-  }
+  return parse_answer_body(await response.text());
 }
 
 /** The user reads the call's own text for a body that is not JSON, never the parser's. */

@@ -61,6 +61,9 @@ describe('TelemetryClient', () => {
 
   it.each([
     ['a refusing status', () => Promise.resolve({ status: 500 })],
+    // What the desktop host answers for every /api path.
+    ['the page document at 200', () => Promise.resolve(new Response('<!doctype html><html></html>', { status: 200 }))],
+    ['a body that breaks off', () => Promise.resolve({ status: 200, text: () => Promise.reject(new TypeError('network error')) })],
     ['a network failure', () => Promise.reject(new TypeError('Failed to fetch'))],
     ['a fetch that throws at once', () => {
       throw new Error('boom');
@@ -69,6 +72,15 @@ describe('TelemetryClient', () => {
     const client = new TelemetryClient({ fetchFn: fetchFn as TelemetryFetch });
     await expect(client.logIpcHealth('down', 'E42')).resolves.toBe(false);
     expect(client.getBufferedEvents().map((e) => e.params)).toEqual([{ status: 'down', errorCode: 'E42' }]);
+  });
+
+  it.each([
+    ['an empty 204', () => new Response(null, { status: 204 })],
+    ['a JSON 200', () => new Response('{"ok":true}', { status: 200 })],
+    ['an answer without a body to read', () => ({ status: 202 })],
+  ])('resolves true on %s', async (_case, answer) => {
+    const client = new TelemetryClient({ fetchFn: () => Promise.resolve(answer()) });
+    await expect(client.logIpcHealth('up')).resolves.toBe(true);
   });
 
   it('resolves false instead of throwing for parameters that cannot become JSON', async () => {

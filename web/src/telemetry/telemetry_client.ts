@@ -1,3 +1,4 @@
+import { NOT_JSON, parse_answer_body } from '../lib/json_record';
 import { session_get, session_set } from '../lib/session_storage';
 import { HEARTBEAT_WINDOW_MS, ReportThrottle } from './report_throttle';
 import { sanitize_telemetry_params, validate_envelope } from './telemetry_scrub';
@@ -9,7 +10,8 @@ export interface TelemetryEnvelope {
   params: Record<string, unknown>;
 }
 
-export type TelemetryFetch = (input: string, init: RequestInit) => Promise<{ status: number }>;
+/** A fetch as the client needs it: a fake may leave out the body, which then counts as empty. */
+export type TelemetryFetch = (input: string, init: RequestInit) => Promise<{ status: number; text?: () => Promise<string> }>;
 
 export interface TelemetryClientOptions {
   endpoint?: string;
@@ -61,7 +63,9 @@ export class TelemetryClient {
         headers: { 'Content-Type': 'application/json' },
         body,
       });
-      return response.status >= 200 && response.status <= 299;
+      if (response.status < 200 || response.status > 299) return false;
+      // The desktop host answers /api with the page document, which no server sent.
+      return parse_answer_body((await response.text?.()) ?? '') !== NOT_JSON;
     } catch {
       return false;
     }
