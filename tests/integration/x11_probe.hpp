@@ -50,6 +50,8 @@ public:
     unsigned long create_click_target(int x, int y, int width, int height);
     void destroy(unsigned long window);
     void click(int x, int y);
+    // Moves the pointer without pressing anything, as a hand does before it clicks.
+    void move_pointer(int x, int y);
     int button_presses(unsigned long window);
 
 private:

@@ -8,6 +8,9 @@ import { start_test_server, wait_until } from './support/test_server.mjs';
 
 const DESKTOP = { width: 1280, height: 800 };
 const HUD_WINDOW = { width: 380, height: 220 };
+const PHONE = { width: 390, height: 844 };
+const SIZES = [HUD_WINDOW, DESKTOP, PHONE];
+const size_name = ({ width, height }) => `${width}x${height}`;
 const TEAR_OFF = '🛰️ Tear Off OS PiP';
 const ACTIVE = '🟢 OS PiP Active (Close)';
 
@@ -45,6 +48,40 @@ describe('chat-client simulation in Chromium', () => {
   const mode = () => page.getByTestId('chat-simulation').getAttribute('data-context-mode');
   const tear_off_control = () => page.getByTestId('control-bar').getByTitle(/^Tear off into/);
   const shot = (name, target = page) => target.screenshot({ path: join(RESULTS_DIR, name) });
+
+  const bar_row = () => page.getByTestId('control-bar').locator('> div').first();
+  const portals_control = () => page.getByTestId('control-bar').getByTitle('Switch to Web Companion Portals');
+
+  // A real press at the centre of the part of the element inside the window, where a user would
+  // click: whatever lies on top there takes it.
+  async function click_where_seen(locator) {
+    const point = await locator.evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      const x = (Math.max(box.left, 0) + Math.min(box.right, innerWidth)) / 2;
+      const y = (Math.max(box.top, 0) + Math.min(box.bottom, innerHeight)) / 2;
+      const hit = document.elementFromPoint(x, y);
+      const over = hit?.closest('[data-testid]')?.dataset.testid ?? hit?.tagName ?? 'nothing';
+      return { x, y, taken: el.contains(hit), over, name: el.textContent.trim() };
+    });
+    assert.ok(point.taken, `"${point.name}" lies under ${point.over}`);
+    await page.mouse.click(point.x, point.y);
+  }
+
+  // As a user with only a vertical wheel reaches the end of the bar in a narrow window.
+  async function wheel_bar(delta_y) {
+    const { x, y, width } = await page.getByTestId('control-bar').boundingBox();
+    await page.mouse.move(x + width / 2, y + 12);
+    await page.mouse.wheel(0, delta_y);
+  }
+
+  async function bring_portals_into_view() {
+    await wheel_bar(4000);
+    const width = await page.evaluate(() => innerWidth);
+    await wait_until(async () => {
+      const box = await portals_control().boundingBox();
+      return box.x >= 0 && box.x + box.width <= width;
+    });
+  }
 
   async function docked_box() {
     return page.getByTestId('docked-hud').evaluate((el) => {
@@ -189,6 +226,28 @@ describe('chat-client simulation in Chromium', () => {
     await page.mouse.move(x + 20, y + height / 2);
     await page.mouse.wheel(0, 120);
     await wait_until(async () => (await tear_off_x()) < before, 2000);
+
+    // A wheel that counts in lines, as some engines and mice send it: 16 px a line.
+    const line_wheel = await bar_row().evaluate((row) => {
+      const start = row.scrollLeft;
+      const wheel = new WheelEvent('wheel', { deltaY: 3, deltaMode: WheelEvent.DOM_DELTA_LINE, bubbles: true, cancelable: true });
+      row.dispatchEvent(wheel);
+      return { moved: row.scrollLeft - start, taken: wheel.defaultPrevented };
+    });
+    assert.deepEqual(line_wheel, { moved: 48, taken: true });
+  });
+
+  it('works a control that the mouse presses at the edge of the desktop window without moving the bar', async () => {
+    await open(HUD_WINDOW);
+    const density = page.getByTestId('control-bar').getByTitle('Toggle between Compact single-line cards and Detailed view');
+    // Only the control's first few pixels show at the window's right edge.
+    const left = await density.evaluate((el) => el.getBoundingClientRect().left);
+    await wheel_bar(left - (HUD_WINDOW.width - 10));
+    await wait_until(async () => (await density.evaluate((el) => el.getBoundingClientRect().left)) > HUD_WINDOW.width - 16);
+    const scrolled = await bar_row().evaluate((row) => row.scrollLeft);
+    await click_where_seen(density);
+    assert.equal(await density.innerText(), 'Normal');
+    assert.equal(await bar_row().evaluate((row) => row.scrollLeft), scrolled, 'the bar moved under the pointer');
   });
 
   for (const viewport of [{ width: 1024, height: 768 }, DESKTOP]) {
@@ -218,6 +277,52 @@ describe('chat-client simulation in Chromium', () => {
       await page.getByTestId('portal-layout').waitFor();
     });
   }
+
+  for (const viewport of SIZES) {
+    it(`opens each portal from the portals menu with the mouse at ${size_name(viewport)}, over the docked HUD too`, async () => {
+      await open(viewport);
+      for (const [label, tab] of [
+        ['Friend Card (Claim Portal)', 'claim-portal'],
+        ['Roster Import (CSV)', 'csv-import'],
+        ['Squad Directory', 'friends'],
+      ]) {
+        await bring_portals_into_view();
+        await click_where_seen(portals_control());
+        if (tab === 'friends') await shot(`simulation-portals-menu-${size_name(viewport)}.png`);
+        await click_where_seen(page.getByTestId('portals-menu').getByRole('menuitem', { name: label }));
+        await page.getByTestId('portal-layout').waitFor();
+        assert.equal(await page.getByRole('main').getAttribute('data-tab'), tab);
+        await page.getByRole('button', { name: 'Live Ghost HUD' }).click();
+        await page.getByTestId('chat-simulation').waitFor();
+      }
+    });
+  }
+
+  it('keeps the open portals menu under its button while the bar scrolls, and closes it once the button has left', async () => {
+    await open(HUD_WINDOW);
+    const menu = page.getByTestId('portals-menu');
+    const scroll = () => bar_row().evaluate((row) => row.scrollLeft);
+    await bring_portals_into_view();
+    await click_where_seen(portals_control());
+    const at_end = await scroll();
+    await wheel_bar(-40);
+    await wait_until(async () => (await scroll()) < at_end);
+    const [button, box] = [await portals_control().boundingBox(), await menu.boundingBox()];
+    assert.ok(Math.abs(box.y - (button.y + button.height)) <= 8 && box.x < button.x + button.width && box.x + box.width > button.x, 'the menu lies under its button');
+    await wheel_bar(-400);
+    await menu.waitFor({ state: 'detached' });
+
+    // The keyboard walks back along the bar, which scrolls each control it reaches into view.
+    await bring_portals_into_view();
+    await click_where_seen(portals_control());
+    await menu.waitFor();
+    const controls = await page.getByTestId('control-bar').locator('button').count();
+    for (let step = 0; step < controls && !(await tear_off_control().evaluate((el) => el === document.activeElement)); step++) {
+      await page.keyboard.press('Shift+Tab');
+    }
+    assert.equal(await tear_off_control().evaluate((el) => el === document.activeElement), true);
+    assert.equal(await menu.count(), 0);
+  });
 
   it('runs a glance from the message bar, collapses on Disconnect and leaves through the portals menu', async () => {
     await open();
@@ -299,16 +404,20 @@ describe('chat-client simulation in Chromium', () => {
     assert.equal(await tear_off_control().innerText().then((text) => text.includes(TEAR_OFF)), true);
   });
 
-  it('stays docked with a banner where the browser has no Document Picture-in-Picture', async () => {
-    await open(DESKTOP, () => delete window.documentPictureInPicture);
-    await tear_off_control().click();
-    const banner = page.getByTestId('tear-off-banner');
-    assert.equal(
-      (await banner.innerText()).includes('Document PiP is supported in Chrome/Edge 116+. Opening docked in-page Web HUD.'),
-      true,
-    );
-    assert.equal(await tear_off_control().innerText().then((text) => text.includes(TEAR_OFF)), true);
-    assert.equal(await page.getByTestId('docked-hud').getByTestId('hud-friend').count(), 3);
-    await shot('simulation-no-pip-banner.png');
-  });
+  for (const viewport of SIZES) {
+    it(`stays docked with a banner where the browser has no Document Picture-in-Picture, and its ✕ clears it, at ${size_name(viewport)}`, async () => {
+      await open(viewport, () => delete window.documentPictureInPicture);
+      await tear_off_control().click();
+      const banner = page.getByTestId('tear-off-banner');
+      assert.equal(
+        (await banner.innerText()).includes('Document PiP is supported in Chrome/Edge 116+. Opening docked in-page Web HUD.'),
+        true,
+      );
+      assert.equal(await tear_off_control().innerText().then((text) => text.includes(TEAR_OFF)), true);
+      assert.equal(await page.getByTestId('docked-hud').getByTestId('hud-friend').count(), 3);
+      await shot(viewport === DESKTOP ? 'simulation-no-pip-banner.png' : `simulation-no-pip-banner-${size_name(viewport)}.png`);
+      await click_where_seen(banner.getByTitle('Dismiss'));
+      await banner.waitFor({ state: 'detached' });
+    });
+  }
 });

@@ -62,22 +62,26 @@ export function ChatSimulationView({ currentEvent, brandName = 'Quorvant', onTab
 
   return (
     <div className="w-screen h-screen flex flex-col bg-[#1E1F22] text-[#DBDEE1] select-none overflow-hidden" data-testid="chat-simulation" data-context-mode={mode}>
-      <ControlBar
-        state={state}
-        actions={actions}
-        brandName={brandName}
-        popped={popped}
-        onTearOff={popped ? tearOff.close_tear_off : tearOff.tear_off_hud}
-        onTabChange={onTabChange}
-      />
-      {tearOff.banner !== null && (
-        <div className="shrink-0 flex items-center justify-between px-4 py-1.5 bg-amber-500/20 border-b border-amber-500/30 text-xs text-amber-200" role="status" data-testid="tear-off-banner">
-          <span>{tearOff.banner}</span>
-          <button type="button" title="Dismiss" onClick={tearOff.clear_banner} className="ml-3 px-1 rounded hover:bg-white/10">
-            ✕
-          </button>
-        </div>
-      )}
+      {/* The bar's menu and the banner open over the docked HUD in a small window, so the strip
+          they belong to stacks above it; its own ground keeps the banner's tint readable there. */}
+      <div className="relative z-[60] shrink-0 bg-[#1E1F22]">
+        <ControlBar
+          state={state}
+          actions={actions}
+          brandName={brandName}
+          popped={popped}
+          onTearOff={popped ? tearOff.close_tear_off : tearOff.tear_off_hud}
+          onTabChange={onTabChange}
+        />
+        {tearOff.banner !== null && (
+          <div className="flex items-center justify-between px-4 py-1.5 bg-amber-500/20 border-b border-amber-500/30 text-xs text-amber-200" role="status" data-testid="tear-off-banner">
+            <span>{tearOff.banner}</span>
+            <button type="button" title="Dismiss" onClick={tearOff.clear_banner} className="ml-3 px-1 rounded hover:bg-white/10">
+              ✕
+            </button>
+          </div>
+        )}
+      </div>
       <div className="flex-1 min-h-0 flex">
         <ServerRail spotlight={state.spotlight} />
         <ChannelColumn state={state} actions={actions} slots={slots} />

@@ -91,24 +91,36 @@ export interface ControlBarProps {
 
 /**
  * Pins the portals menu under its button wherever the bar has put the button (scrolled along a
- * narrow bar or wrapped onto its second row), and again when the window is resized. The ref is
- * stable, so the menu listens once while it is open rather than once per drawing of the bar.
+ * narrow bar or wrapped onto its second row), again when the window is resized and as the bar
+ * scrolls; once the bar has scrolled the button out of sight the menu closes, having nothing left
+ * to hang from. The refs are stable, so the menu listens once while it is open rather than once
+ * per drawing of the bar.
  */
-function usePlacedUnder(button: RefObject<HTMLButtonElement | null>) {
+function usePlacedUnder(button: RefObject<HTMLButtonElement | null>, bar: RefObject<HTMLDivElement | null>, close: () => void) {
   return useCallback(
     (menu: HTMLDivElement | null) => {
       if (!menu) return;
+      const row = bar.current;
       const place = () => {
         const anchor = button.current?.getBoundingClientRect();
         if (!anchor) return;
         menu.style.top = `${anchor.bottom + 4}px`;
         menu.style.right = `${Math.max(8, window.innerWidth - anchor.right)}px`;
       };
+      const follow = () => {
+        const [anchor, view] = [button.current?.getBoundingClientRect(), row?.getBoundingClientRect()];
+        if (anchor && view && (anchor.right <= view.left || anchor.left >= view.right)) close();
+        else place();
+      };
       place();
       window.addEventListener('resize', place);
-      return () => window.removeEventListener('resize', place);
+      row?.addEventListener('scroll', follow, { passive: true });
+      return () => {
+        window.removeEventListener('resize', place);
+        row?.removeEventListener('scroll', follow);
+      };
     },
-    [button],
+    [button, bar, close],
   );
 }
 
@@ -145,8 +157,9 @@ export function ControlBar({ state, actions, brandName, popped, onTearOff, onTab
   const compact = state.densityMode === 'compact';
   const local = state.sensorySource === 'local_ipc';
   const portalsButton = useRef<HTMLButtonElement>(null);
-  const placeMenu = usePlacedUnder(portalsButton);
   const { rowRef, onFocus } = useSidewaysScroll();
+  const closePortals = useCallback(() => actions.close('portalsOpen'), [actions]);
+  const placeMenu = usePlacedUnder(portalsButton, rowRef, closePortals);
   return (
     <div className="min-h-12 flex flex-col shrink-0 bg-[#0B0E14] border-b border-white/10 relative z-40" data-testid="control-bar">
       {/* A desktop screen wraps the groups onto a second row rather than hide controls off the edge;
