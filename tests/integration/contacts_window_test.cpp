@@ -66,7 +66,9 @@ protected:
                 }
             },
             std::chrono::seconds(30)));
-        host().eval("await document.fonts.ready; return null;");
+        // A layout first, so that the faces it asks for are loading when the wait begins.
+        host().eval(
+            "document.body.getBoundingClientRect(); await document.fonts.ready; return null;");
     }
 
     // Waits until the webview has painted the sheet (many colours, no clear pixel, the same in two
@@ -97,6 +99,31 @@ protected:
         return image;
     }
 };
+
+// None of the platforms' own faces is installed here, so each sheet's title must be set in the
+// page's bundled Inter, not in the engine's far wider generic face.
+TEST_F(ContactsWindow, EachSheetFallsBackToTheBundledInter) {
+    for (const std::string platform : {"ios", "android", "macos"}) {
+        open_sheet(platform);
+        const json widths = host().eval(R"JS(
+            const dialog = document.querySelector('[aria-modal="true"]');
+            const title = document.getElementById(dialog.getAttribute('aria-labelledby'));
+            const { fontWeight, fontSize } = getComputedStyle(title);
+            await document.fonts.load(`${fontWeight} ${fontSize} Inter`, title.textContent);
+            // The title's text on one line, in the title's own face, size and weight or in Inter.
+            const width = (family) => {
+              const probe = document.createElement('span');
+              probe.textContent = title.textContent;
+              probe.style.cssText = `position: absolute; white-space: nowrap; font-family: ${family}`;
+              title.append(probe);
+              const { width } = probe.getBoundingClientRect();
+              probe.remove();
+              return width;
+            };
+            return [width('inherit'), width('Inter')];)JS");
+        EXPECT_EQ(widths[0], widths[1]) << platform << " sheet";
+    }
+}
 
 TEST_F(ContactsWindow, MacosSheetShowsItsMenuBarTitleAndFooterWhole) {
     open_sheet("macos");
@@ -135,7 +162,7 @@ TEST_F(ContactsWindow, MacosSheetShowsItsMenuBarTitleAndFooterWhole) {
     EXPECT_EQ(seen["barOverrun"], 0) << seen.dump();
     EXPECT_EQ(seen["sideways"], 0) << "the sheet scrolls sideways: " << seen.dump();
     EXPECT_EQ(seen["title"]["overrun"], json({0, 0})) << "the title is cut: " << seen.dump();
-    // The three lines it takes in Chromium's narrower generic face.
+    // Three lines, as the same sheet takes in Chromium.
     EXPECT_LE(seen["footerLines"].get<int>(), 3) << seen.dump();
 }
 
