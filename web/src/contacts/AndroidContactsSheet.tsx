@@ -1,5 +1,5 @@
 import { Check } from 'lucide-react';
-import { BOTTOM_SHEET_HEIGHT, ContactRows, SheetDialog, SheetSearchField, switcher_band } from './sheet_parts';
+import { BOTTOM_SHEET_HEIGHT, ContactRows, SheetDialog, SheetSearchField, sheet_font, switcher_band } from './sheet_parts';
 import type { SheetView } from './sheet_view';
 
 export function AndroidContactsSheet({ view }: { view: SheetView }) {
@@ -9,7 +9,7 @@ export function AndroidContactsSheet({ view }: { view: SheetView }) {
       onClose={view.onClose}
       overlayClassName="bg-black/80"
       className={`flex-col items-center justify-end ${switcher_band(view)}`}
-      fontFamily="Roboto, sans-serif"
+      fontFamily={sheet_font('Roboto')}
     >
       {view.switcher}
       <div className={`w-full max-w-md ${BOTTOM_SHEET_HEIGHT} flex flex-col bg-[#1E1F25] rounded-t-[28px] text-[#E3E2E9] overflow-hidden`}>

@@ -1,8 +1,8 @@
 import { Check } from 'lucide-react';
-import { BOTTOM_SHEET_HEIGHT, ContactRows, SheetDialog, SheetSearchField, switcher_band } from './sheet_parts';
+import { BOTTOM_SHEET_HEIGHT, ContactRows, SheetDialog, SheetSearchField, sheet_font, switcher_band } from './sheet_parts';
 import { type SheetView, initials, select_all_label } from './sheet_view';
 
-const IOS_FONT = '-apple-system, BlinkMacSystemFont, "SF Pro Text", "SF Pro Display", sans-serif';
+const IOS_FONT = sheet_font('-apple-system', 'BlinkMacSystemFont', '"SF Pro Text"', '"SF Pro Display"');
 
 export function IosContactsSheet({ view }: { view: SheetView }) {
   return (

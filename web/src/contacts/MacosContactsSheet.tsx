@@ -1,7 +1,7 @@
-import { ContactRows, SheetDialog } from './sheet_parts';
+import { ContactRows, SheetDialog, sheet_font } from './sheet_parts';
 import { type SheetView, select_all_label } from './sheet_view';
 
-const MAC_FONT = '-apple-system, BlinkMacSystemFont, "SF Pro Text", sans-serif';
+const MAC_FONT = sheet_font('-apple-system', 'BlinkMacSystemFont', '"SF Pro Text"');
 const MENU_ITEMS = ['File', 'Edit', 'Contacts', 'Window', 'Help'];
 const WINDOW_DOTS = ['bg-[#FF5F56] border-[#E0443E]', 'bg-[#FFBD2E] border-[#DEA123]', 'bg-[#27C93F] border-[#1AAB29]'];
 
@@ -14,28 +14,34 @@ export function MacosContactsSheet({ view }: { view: SheetView }) {
       className="flex-col"
       fontFamily={MAC_FONT}
     >
-      <div className="h-7 shrink-0 flex items-center gap-4 px-4 bg-black/30 backdrop-blur-md text-[13px] text-white/90">
-        <span aria-hidden>{'\uF8FF'}</span>
-        <span className="font-bold">Quorvant</span>
-        {MENU_ITEMS.map((item) => (
-          <span key={item}>{item}</span>
-        ))}
-        <span className="ml-auto">100%</span>
+      {/* As on a narrow Mac screen, the menus that do not fit beside the status items give way
+          whole: they wrap onto a second line that the bar's height hides, never half drawn. */}
+      <div className="h-7 shrink-0 flex items-center gap-4 px-4 whitespace-nowrap bg-black/30 backdrop-blur-md text-[13px] text-white/90">
+        <div className="flex-1 min-w-0 h-7 flex flex-wrap content-start gap-x-4 leading-7 overflow-hidden">
+          <span aria-hidden>{'\uF8FF'}</span>
+          <span className="font-bold">Quorvant</span>
+          {MENU_ITEMS.map((item) => (
+            <span key={item}>{item}</span>
+          ))}
+        </div>
+        <span>100%</span>
         <span>{'Tue Oct 13 \u00A09:41 AM'}</span>
       </div>
       {view.switcher}
       {/* Its padding keeps the window's title clear of the switcher, which lies over the menu bar. */}
-      <div className="flex-1 flex px-6 py-8">
+      <div className="flex-1 flex px-3 sm:px-6 py-8">
         <div className="m-auto w-full max-w-xl flex flex-col rounded-xl bg-[#1E2028]/95 backdrop-blur-xl border border-white/10 shadow-2xl shadow-black/70 overflow-hidden">
-          <div className="relative h-10 shrink-0 flex items-center px-4 bg-white/5 border-b border-black/40">
-            <div className="flex items-center gap-2">
+          {/* The title is centred between the dots and a blank as wide, and wraps in a narrow window rather than lose its end. */}
+          <div className="min-h-10 shrink-0 flex items-center gap-2 px-3 py-1.5 sm:px-4 bg-white/5 border-b border-black/40">
+            <div className="w-14 shrink-0 flex items-center gap-2">
               {WINDOW_DOTS.map((colours) => (
                 <span key={colours} className={`w-3 h-3 rounded-full border ${colours}`} />
               ))}
             </div>
-            <h2 id="macos-sheet-title" className="absolute inset-x-24 text-center text-[13px] font-semibold text-white/85 truncate">
+            <h2 id="macos-sheet-title" className="flex-1 min-w-0 text-center text-[13px] leading-4 font-semibold text-white/85 text-balance">
               Quorvant — Import Contacts (Apple Contacts)
             </h2>
+            <span className="w-14 shrink-0" aria-hidden />
           </div>
           <div className="flex items-center justify-between px-4 py-2 border-b border-white/5 text-[11px] font-semibold tracking-wide text-slate-400">
             <span>{`DISCOVERED CONTACTS (${view.listed.length})`}</span>

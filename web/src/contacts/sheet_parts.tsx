@@ -38,6 +38,15 @@ export function SheetDialog({
 }
 
 /**
+ * A platform's own faces, then the page's bundled Inter before the generic family: where none of
+ * the platform's faces is installed, some engines' generic face (WebKitGTK's) is far wider than the
+ * sheets' narrow layouts allow, and wraps or clips their bars and titles in a small window.
+ */
+export function sheet_font(...platformFaces: string[]): string {
+  return [...platformFaces, 'Inter', 'sans-serif'].join(', ');
+}
+
+/**
  * Room above a bottom sheet for the style switcher, which would otherwise lie over the sheet's
  * header once the window is too low for both.
  */

@@ -12,7 +12,8 @@ import {
   Users,
   Volume2,
 } from 'lucide-react';
-import { type FocusEvent, type ReactNode, type Ref, type RefObject, useCallback, useEffect, useRef } from 'react';
+import { type ReactNode, type Ref, type RefObject, useCallback, useRef } from 'react';
+import { useSidewaysScroll } from '../lib/use_sideways_scroll';
 import { GROUP_CALL_TITLE, SERVER_NAME, TEXT_CHANNEL } from './demo_content';
 import type { SimulationState } from './simulation_state';
 import type { SimulationActions } from './use_simulation';
@@ -122,34 +123,6 @@ function usePlacedUnder(button: RefObject<HTMLButtonElement | null>, bar: RefObj
     },
     [button, bar, close],
   );
-}
-
-/**
- * The one-row bar of a small window scrolls sideways: a mouse with only a vertical wheel moves it
- * too, and a control the keyboard reaches is brought into view (the browser leaves one that shows
- * a pixel of itself where it is).
- */
-function useSidewaysScroll() {
-  const rowRef = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const row = rowRef.current;
-    if (!row) return;
-    const on_wheel = (event: WheelEvent) => {
-      if (event.ctrlKey || Math.abs(event.deltaY) <= Math.abs(event.deltaX)) return;
-      const before = row.scrollLeft;
-      // A wheel that counts in lines moves the bar about a line of text per line.
-      row.scrollLeft += event.deltaMode === WheelEvent.DOM_DELTA_PIXEL ? event.deltaY : event.deltaY * 16;
-      if (row.scrollLeft !== before) event.preventDefault();
-    };
-    // Not passive, so a wheel the bar takes does not scroll the page as well.
-    row.addEventListener('wheel', on_wheel, { passive: false });
-    return () => row.removeEventListener('wheel', on_wheel);
-  }, []);
-  // Only a keyboard's focus: a bar that moved under a pressed mouse button would lose the click.
-  const onFocus = (event: FocusEvent<HTMLDivElement>) => {
-    if (event.target.matches(':focus-visible')) event.target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-  };
-  return { rowRef, onFocus };
 }
 
 export function ControlBar({ state, actions, brandName, popped, onTearOff, onTabChange }: ControlBarProps) {

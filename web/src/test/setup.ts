@@ -17,3 +17,7 @@ afterEach(() => {
   const warning = console_error.mock.calls.find((call) => KEY_WARNING.test(String(call[0])));
   if (warning) throw new Error(format(...warning));
 });
+
+// jsdom lays nothing out and has no scrollIntoView, which the sideways-scrolling bars call on a
+// control the keyboard reaches (the suites of pure functions run without a DOM at all).
+if (typeof Element !== 'undefined') Element.prototype.scrollIntoView ??= () => {};
