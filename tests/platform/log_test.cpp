@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <cstdio>
 #include <latch>
 #include <stdexcept>
 #include <string>
@@ -33,26 +32,18 @@ using test_support::lines_of;
 class MeteredStdout {
 public:
     MeteredStdout() {
-        std::fflush(stdout);
-        file_ = std::tmpfile();
-        if (file_ == nullptr || ::getrlimit(RLIMIT_FSIZE, &unlimited_) != 0)
-            throw std::runtime_error("no file for standard output");
-        saved_ = ::dup(STDOUT_FILENO);
-        ::dup2(::fileno(file_), STDOUT_FILENO);
+        if (::getrlimit(RLIMIT_FSIZE, &unlimited_) != 0) throw std::runtime_error("no size limit");
         // Past the limit a write would otherwise end the process.
         ::signal(SIGXFSZ, SIG_IGN);
     }
-    ~MeteredStdout() {
-        give_back();
-        std::fclose(file_);
-    }
+    ~MeteredStdout() { give_back(); }
     MeteredStdout(const MeteredStdout&) = delete;
     MeteredStdout& operator=(const MeteredStdout&) = delete;
 
     // From now on the stream takes `bytes` more, then nothing.
     void take(std::size_t bytes) {
         struct stat status {};
-        ::fstat(::fileno(file_), &status);
+        ::fstat(STDOUT_FILENO, &status);
         rlimit limit = unlimited_;
         limit.rlim_cur = static_cast<rlim_t>(status.st_size) + bytes;
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("no size limit");
@@ -62,24 +53,13 @@ public:
     // Standard output back where it was; gives all the file took.
     std::string give_back() {
         take_all();
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDOUT_FILENO);
-            ::close(saved_);
-            saved_ = -1;
-            ::signal(SIGXFSZ, SIG_DFL);
-        }
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n, at = 0; (n = ::pread(::fileno(file_), buffer, sizeof buffer, at)) > 0;
-             at += n)
-            text.append(buffer, static_cast<std::size_t>(n));
-        return text;
+        ::signal(SIGXFSZ, SIG_DFL);
+        return captured_.give_back();
     }
 
 private:
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
     rlimit unlimited_{};
+    test_support::CapturedStreams captured_;
 };
 
 struct LostLines {
