@@ -3,6 +3,7 @@
 
 #include "framework/app.hpp"
 #include "framework/backend.hpp"
+#include "platform/log.hpp"
 
 #include <exception>
 #include <map>
@@ -42,6 +43,11 @@ struct AppState final : BackendHost {
 
     // A fatal error raised inside the loop, carried out of it by `App::run_loop`.
     std::exception_ptr fatal;
+
+    // Page code can send calls with a wrong key without end; the log says the first and counts
+    // the rest.
+    platform::RepeatedNotice wrong_key_refusals{platform::LogStream::Stderr, "[quorvant] ",
+                                                "more call was refused", "more calls were refused"};
 
     // The window hosting `webview`, when that window is a webview window.
     std::optional<std::string> webview_window_of(std::string_view webview) const;

@@ -109,8 +109,7 @@ HttpReply AppState::handle_ipc_request(IpcRequest request) {
 
     // The expected key is a secret of this launch: the refusal never prints it.
     if (!same_secret(header(request.headers, "Quorvant-Invoke-Key").value_or(""), invoke_key)) {
-        platform::write_stderr_line(
-            "[quorvant] refused a page call that carried a wrong invoke key");
+        wrong_key_refusals.say("[quorvant] refused a page call that carried a wrong invoke key");
         return acknowledged();
     }
 

@@ -123,7 +123,7 @@ private:
 // One stream's lines. A line that does not fit now is dropped and counted; a line that went
 // out in part keeps its rest, which goes first next time, so no line is ever cut or mixed. Once
 // the stream takes lines again, one line says how many were dropped before the next goes out;
-// the number is forgotten only when that line went out whole.
+// the number is forgotten only when that line went out whole. The log's lock guards it.
 class LineStream {
 public:
     explicit LineStream(int fd) : fd_(fd) {}
@@ -133,7 +133,6 @@ public:
         text.reserve(line.size() + 1);
         text += line;
         text += '\n';
-        std::lock_guard lock(mutex_);
         const SigpipeHeld held;
         Target target(fd_);
         if (!flush_rest(target) || !report_dropped(target)) {
@@ -186,23 +185,12 @@ private:
     }
 
     int fd_;
-    std::mutex mutex_;
     std::string rest_;
     // Dropped lines not yet said, and how many of them the report in `rest_` says.
     std::uint64_t unreported_ = 0;
     std::uint64_t rest_reports_ = 0;
     std::atomic<std::uint64_t> dropped_{0};
 };
-
-LineStream& stdout_stream() {
-    static LineStream stream(STDOUT_FILENO);
-    return stream;
-}
-
-LineStream& stderr_stream() {
-    static LineStream stream(STDERR_FILENO);
-    return stream;
-}
 
 bool debug_enabled() {
     static const bool enabled = [] {
@@ -212,20 +200,37 @@ bool debug_enabled() {
     return enabled;
 }
 
-LineStream& stream_of(LogStream stream) {
-    return stream == LogStream::Stdout ? stdout_stream() : stderr_stream();
-}
-
 }  // namespace
 
-// Every live notice, so that a line of either stream can say the repeats counted so far first.
-// Its lock is never held while a stream's is taken.
-class RepeatedNotices {
+// Both streams and every live notice under one lock: a notice's count must go out before the
+// next line of either stream, and never before the notice's own first line, which separate
+// locks taken one after another could not promise. Writes never wait for a reader, so holding
+// it while writing costs no more than the write.
+class LogWriter {
 public:
-    // Never destroyed: notices that are statics of other files may outlive any static here.
-    static RepeatedNotices& instance() {
-        static auto* all = new RepeatedNotices;
-        return *all;
+    // Never destroyed: notices that are statics of other files, and threads still running while
+    // the process exits, may write after any static here would have been destroyed.
+    static LogWriter& instance() {
+        static auto* log = new LogWriter;
+        return *log;
+    }
+
+    void write(LogStream stream, std::string_view line) {
+        std::lock_guard lock(mutex_);
+        say_counts();
+        stream_of(stream).write_line(line);
+    }
+
+    void say(RepeatedNotice& notice, std::string_view line) {
+        std::lock_guard lock(mutex_);
+        if (notice.said_) {
+            ++notice.unsaid_repeats_;
+            counting_ = true;
+            return;
+        }
+        notice.said_ = true;
+        say_counts();
+        stream_of(notice.stream_).write_line(line);
     }
 
     void add(RepeatedNotice& notice) {
@@ -233,87 +238,64 @@ public:
         notices_.push_back(&notice);
     }
 
+    // A notice that goes away says its repeats at once: no later line could.
     void remove(RepeatedNotice& notice) {
-        std::string count;
-        {
-            std::lock_guard lock(mutex_);
-            std::erase(notices_, &notice);
-            count = take_count(notice);
-        }
-        if (!count.empty()) stream_of(notice.stream_).write_line(count);
+        std::lock_guard lock(mutex_);
+        std::erase(notices_, &notice);
+        say_count(notice);
     }
 
-    // True when `notice` is said for the first time; otherwise it is counted.
-    bool first(RepeatedNotice& notice) {
-        std::lock_guard lock(mutex_);
-        if (!notice.said_) {
-            notice.said_ = true;
-            return true;
-        }
-        ++notice.unsaid_repeats_;
-        pending_.store(true, std::memory_order_release);
-        return false;
+    std::uint64_t dropped_stdout_lines() const { return stdout_.dropped(); }
+
+private:
+    LineStream& stream_of(LogStream stream) {
+        return stream == LogStream::Stdout ? stdout_ : stderr_;
     }
 
     void say_counts() {
-        if (!pending_.load(std::memory_order_acquire)) return;
-        std::vector<std::pair<LogStream, std::string>> counts;
-        {
-            std::lock_guard lock(mutex_);
-            pending_.store(false, std::memory_order_relaxed);
-            for (RepeatedNotice* notice : notices_) {
-                std::string count = take_count(*notice);
-                if (!count.empty()) counts.emplace_back(notice->stream_, std::move(count));
-            }
-        }
-        for (const auto& [stream, count] : counts) stream_of(stream).write_line(count);
+        if (!counting_) return;
+        counting_ = false;
+        for (RepeatedNotice* notice : notices_) say_count(*notice);
     }
 
-private:
-    static std::string take_count(RepeatedNotice& notice) {
+    void say_count(RepeatedNotice& notice) {
         const std::uint64_t repeats = std::exchange(notice.unsaid_repeats_, 0);
-        if (repeats == 0) return {};
-        return notice.prefix_ + std::to_string(repeats) + ' ' +
-               (repeats == 1 ? notice.one_more_ : notice.many_more_);
+        if (repeats == 0) return;
+        stream_of(notice.stream_)
+            .write_line(notice.prefix_ + std::to_string(repeats) + ' ' +
+                        (repeats == 1 ? notice.one_more_ : notice.many_more_));
     }
 
     std::mutex mutex_;
+    LineStream stdout_{STDOUT_FILENO};
+    LineStream stderr_{STDERR_FILENO};
     std::vector<RepeatedNotice*> notices_;
-    std::atomic<bool> pending_{false};
+    bool counting_ = false;  // some notice has repeats not yet said
 };
 
 RepeatedNotice::RepeatedNotice(LogStream stream, std::string_view prefix, std::string_view one_more,
                                std::string_view many_more)
     : stream_(stream), prefix_(prefix), one_more_(one_more), many_more_(many_more) {
-    RepeatedNotices::instance().add(*this);
+    LogWriter::instance().add(*this);
 }
 
-RepeatedNotice::~RepeatedNotice() { RepeatedNotices::instance().remove(*this); }
+RepeatedNotice::~RepeatedNotice() { LogWriter::instance().remove(*this); }
 
-void RepeatedNotice::say(std::string_view line) {
-    if (!RepeatedNotices::instance().first(*this)) return;
-    if (stream_ == LogStream::Stdout) {
-        write_stdout_line(line);
-    } else {
-        write_stderr_line(line);
-    }
-}
+void RepeatedNotice::say(std::string_view line) { LogWriter::instance().say(*this, line); }
 
 void write_stdout_line(std::string_view line) {
-    RepeatedNotices::instance().say_counts();
-    stdout_stream().write_line(line);
+    LogWriter::instance().write(LogStream::Stdout, line);
 }
 
 void write_stderr_line(std::string_view line) {
-    RepeatedNotices::instance().say_counts();
-    stderr_stream().write_line(line);
+    LogWriter::instance().write(LogStream::Stderr, line);
 }
 
 void log_line(std::string_view text) { write_stdout_line(prefixed(text)); }
 
 void log_error_line(std::string_view text) { write_stderr_line(prefixed(text)); }
 
-std::uint64_t dropped_stdout_lines() { return stdout_stream().dropped(); }
+std::uint64_t dropped_stdout_lines() { return LogWriter::instance().dropped_stdout_lines(); }
 
 void debug_line(std::string_view line) {
     if (debug_enabled()) write_stderr_line(line);

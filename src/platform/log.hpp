@@ -44,7 +44,7 @@ public:
     void say(std::string_view line);
 
 private:
-    friend class RepeatedNotices;
+    friend class LogWriter;
     LogStream stream_;
     std::string prefix_, one_more_, many_more_;
     bool said_ = false;

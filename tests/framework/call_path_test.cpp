@@ -4,6 +4,9 @@
 #include "framework/command_args.hpp"
 #include "framework/memory_backend.hpp"
 #include "platform/fatal.hpp"
+#include "platform/log.hpp"
+#include "support/captured_streams.hpp"
+#include "support/lines.hpp"
 #include "support/waiting.hpp"
 
 #include <gtest/gtest.h>
@@ -140,6 +143,46 @@ TEST(CallPath, AWrongKeyIsReleasedUnansweredAndTheKeyStaysSecret) {
     EXPECT_EQ(said.find("not-the-key"), std::string::npos);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(running.backend->answers().empty());
+}
+
+// Page code can repeat a call with a wrong key without end: the log says the first refusal and
+// how many more came before its next line, on either stream, and never the key.
+TEST(CallPath, WrongKeysAreSaidOnceThenCountedBeforeTheNextLine) {
+    const std::string refused = "[quorvant] refused a page call that carried a wrong invoke key";
+    struct Case {
+        int calls;
+        platform::LogStream next_on;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {2000,
+         platform::LogStream::Stderr,
+         {refused, "[quorvant] 1999 more calls were refused", "next"}},
+        {2000,
+         platform::LogStream::Stdout,
+         {refused, "[quorvant] 1999 more calls were refused", "next"}},
+        {2, platform::LogStream::Stdout, {refused, "[quorvant] 1 more call was refused", "next"}},
+        {1, platform::LogStream::Stderr, {refused, "next"}},
+    };
+    for (const Case& c : cases) {
+        const bool next_on_stdout = c.next_on == platform::LogStream::Stdout;
+        SCOPED_TRACE(std::to_string(c.calls) + " calls, next line on " +
+                     (next_on_stdout ? "standard output" : "standard error"));
+        RunningApp running(echo_handler);
+        test_support::CapturedStreams streams;
+        for (int i = 0; i < c.calls; ++i)
+            running.backend->inject_ipc(
+                running.call("echo", R"({"text":"x"})", "quorvant://localhost", "not-the-key"));
+        if (next_on_stdout) {
+            platform::write_stdout_line("next");
+        } else {
+            platform::write_stderr_line("next");
+        }
+        const std::string said = streams.give_back();
+        EXPECT_EQ(test_support::lines_of(said), c.said);
+        EXPECT_EQ(said.find(running.key), std::string::npos);
+        EXPECT_TRUE(running.backend->answers().empty());
+    }
 }
 
 TEST(CallPath, OnlyPostAndOptionsAreAccepted) {

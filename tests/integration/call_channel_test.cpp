@@ -2,6 +2,7 @@
 // never takes, other origins, and answers that outlive the page that asked.
 
 #include "integration/host_harness.hpp"
+#include "platform/log.hpp"
 #include "support/lines.hpp"
 #include "support/loopback_http_server.hpp"
 
@@ -304,8 +305,10 @@ INSTANTIATE_TEST_SUITE_P(
         UnsendableCall{"LoneSurrogateInTheName", "'is_vault_paired\\uD800'", "{}"}),
     [](const auto& info) { return info.param.name; });
 
-// Print requests from the page and from a frame in it. A print dialog is modal: it would hold
-// the page, and every call with it, until someone closed it.
+// Two print requests at a time, from the page and from a frame in it. A print dialog is modal: it
+// would hold the page, and every call with it, until someone closed it. The page makes its
+// requests in a task of its own: within a script that the host runs, the engine takes a second
+// request for the first.
 struct PrintRequest {
     std::string name;
     std::string request;  // settles once the request has been made
@@ -315,29 +318,57 @@ struct PrintRequest {
 
 class PrintRequests : public ::testing::TestWithParam<PrintRequest> {};
 
+constexpr const char* PRINT_REFUSED = "[Quorvant Desktop] The window 'hud' refused a print request";
+
+// Everything the host wrote to standard output so far, up to a line written now: whatever was
+// logged before this call is in it.
+std::string stdout_so_far() {
+    static int marks = 0;
+    const std::string mark = "print test mark " + std::to_string(++marks);
+    platform::write_stdout_line(mark);
+    std::string text;
+    const bool seen = eventually([&] {
+        text = host().stdout_text();
+        return text.find(mark + "\n") != std::string::npos;
+    });
+    EXPECT_TRUE(seen) << mark;
+    return text;
+}
+
+std::ptrdiff_t print_refusals(const std::string& output) {
+    return std::ranges::count(lines_of(output), PRINT_REFUSED);
+}
+
+// The window says its first print refusal, whichever case makes it, and no other: a case whose
+// requests come after another case's says nothing more.
 TEST_P(PrintRequests, AreRefusedOnceInTheLogAndTheNextCallIsAnswered) {
+    const std::string before = stdout_so_far();
+    const std::ptrdiff_t expected = print_refusals(before) == 0 ? 1 : 0;
     const json next = host().eval(
         GetParam().request + "\nreturn await window.__QUORVANT__.invoke('is_vault_paired');",
         std::chrono::seconds(5));
     EXPECT_EQ(next, false);
-    const std::string refused = "[Quorvant Desktop] The window 'hud' refused a print request";
-    const auto said = [&] { return std::ranges::count(lines_of(host().stdout_text()), refused); };
-    EXPECT_TRUE(eventually([&] { return said() > 0; }));
-    EXPECT_EQ(said(), 1) << "said once, however many requests";
+    if (expected > 0)
+        eventually([&] { return print_refusals(host().stdout_text().substr(before.size())) > 0; });
+    EXPECT_EQ(print_refusals(stdout_so_far().substr(before.size())), expected)
+        << "said once in the window's life, however many requests";
 }
 
-INSTANTIATE_TEST_SUITE_P(CallChannel, PrintRequests,
-                         ::testing::Values(PrintRequest{"FromThePage", "print();\nprint();"},
-                                           PrintRequest{"FromADataFrame", R"JS(
+INSTANTIATE_TEST_SUITE_P(
+    CallChannel, PrintRequests,
+    ::testing::Values(PrintRequest{"FromThePage",
+                                   "await new Promise((resolve) => setTimeout(() => {\n"
+                                   "  print(); print(); resolve(); }));"},
+                      PrintRequest{"FromADataFrame", R"JS(
 const frame = document.createElement('iframe');
 const printed = new Promise((resolve) => window.addEventListener('message',
   (event) => { if (event.data === 'printed') resolve(); }));
 frame.src = 'data:text/html,' + encodeURIComponent(`<script>onload = () => setTimeout(() => {
-  print(); parent.postMessage('printed', '*'); });</script>`);
+  print(); print(); parent.postMessage('printed', '*'); });</script>`);
 document.body.appendChild(frame);
 await printed;
 frame.remove();)JS"}),
-                         [](const auto& info) { return info.param.name; });
+    [](const auto& info) { return info.param.name; });
 
 TEST(CallChannel, OnlyTheApplicationsExactOriginGetsThePageScript) {
     open_page("quorvant://localhost:8080/index.html");

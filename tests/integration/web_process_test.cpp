@@ -99,38 +99,71 @@ TEST(WebProcess, AKilledWebProcessIsReplacedAndItsPageAnswersAgain) {
 }
 
 // Runs in a host of its own (see CMakeLists.txt): deaths in other tests would count as well.
-TEST(WebProcessDeaths, TheFourthWithinAMinuteEndsTheReloadsWithOneLine) {
+// Each death comes as soon as the page answers again. Should a slow machine let the oldest of
+// them leave the policy's span before one too many fall within it, the page is reloaded and the
+// deaths go on until enough come within one span.
+TEST(WebProcessDeaths, OneTooManyWithinTheSpanEndsTheReloadsWithOneLine) {
     using framework::gtk::ReloadPolicy;
-    const std::size_t printed = host().stdout_text().size();
-    const auto first_death = std::chrono::steady_clock::now();
-    for (std::size_t death = 1; death <= ReloadPolicy::DEATHS_TOLERATED; ++death) {
-        ASSERT_FALSE(kill_web_processes().empty()) << "no web process before death " << death;
-        ASSERT_TRUE(eventually([] { return answers("show_hud", nullptr); }, 40s, 250ms))
-            << "no page answered after death " << death;
-    }
-    ASSERT_FALSE(kill_web_processes().empty());
-    const auto took = std::chrono::steady_clock::now() - first_death;
-
+    using Clock = ReloadPolicy::Clock;
+    constexpr std::size_t TOLERATED = ReloadPolicy::DEATHS_TOLERATED;
+    // Enough for the reloads to stop on a machine that loads the page in a fraction of a span;
+    // the test's own time limit comes first on one that cannot.
+    constexpr std::size_t MOST_DEATHS = 4 * (TOLERATED + 1);
     const std::string stopped =
-        "[Quorvant Desktop] The web process of window 'hud' crashed; it ended 4 times within 60 "
-        "s, so the page is no longer reloaded\n";
-    const bool said_stop =
-        eventually([&] { return host().stdout_text().find(stopped, printed) != std::string::npos; },
-                   30s, 100ms);
-    // A reload would start a fifth process within moments; none may come. The wait stays well
+        "[Quorvant Desktop] The web process of window 'hud' crashed; it ended " +
+        std::to_string(TOLERATED + 1) + " times within " +
+        std::to_string(ReloadPolicy::SPAN.count()) + " s, so the page is no longer reloaded\n";
+    const std::size_t printed = host().stdout_text().size();
+    const auto said_stop = [&] {
+        return host().stdout_text().find(stopped, printed) != std::string::npos;
+    };
+
+    // Read before each kill and after each answer: the policy's reading of the clock for a death
+    // lies between the kill and the answer of the page loaded after it.
+    std::vector<Clock::time_point> killed_at;
+    std::vector<Clock::time_point> answered_at;
+    bool reloads_stopped = false;
+    while (!reloads_stopped && killed_at.size() < MOST_DEATHS) {
+        killed_at.push_back(Clock::now());
+        ASSERT_FALSE(kill_web_processes().empty())
+            << "no web process before death " << killed_at.size();
+        bool answered = false;
+        eventually(
+            [&] {
+                reloads_stopped = said_stop();
+                answered = !reloads_stopped && answers("show_hud", nullptr);
+                return reloads_stopped || answered;
+            },
+            ReloadPolicy::SPAN, 250ms);
+        ASSERT_TRUE(reloads_stopped || answered)
+            << "no page answered after death " << killed_at.size();
+        if (answered) answered_at.push_back(Clock::now());
+    }
+    // A reload would start another process within moments; none may come. The wait stays well
     // under ten seconds: WebKit then releases this process's own script engine, whose teardown
     // the sanitizer build reports as a bad vptr in a library built without RTTI.
-    const bool fifth_started = eventually([] { return !web_processes().empty(); }, 5s, 100ms);
+    const bool restarted =
+        reloads_stopped && eventually([] { return !web_processes().empty(); }, 5s, 100ms);
     // Read before any failure is reported: the report goes to the same output.
     const std::string said = host().stdout_text().substr(printed);
 
-    EXPECT_TRUE(said_stop) << "the four deaths took "
-                           << std::chrono::duration_cast<std::chrono::seconds>(took).count()
-                           << " s\n"
-                           << said;
-    EXPECT_FALSE(fifth_started) << "a web process was started after the fourth death";
-    EXPECT_EQ(occurrences(said, "; reloading the page\n"), ReloadPolicy::DEATHS_TOLERATED);
+    const std::size_t deaths = killed_at.size();
+    ASSERT_TRUE(reloads_stopped) << deaths << " deaths, each reloaded\n" << said;
+    ASSERT_GE(deaths, TOLERATED + 1) << said;
+    EXPECT_FALSE(restarted) << "a web process was started after the reloads stopped";
+    EXPECT_EQ(occurrences(said, "; reloading the page\n"), deaths - 1);
     EXPECT_EQ(occurrences(said, "no longer reloaded"), 1U);
+    // What the policy saw, told from the test's side: the last death and the tolerated ones
+    // before it fell within one span, and every death that was reloaded had fewer within its
+    // span.
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const std::size_t last = deaths - 1;
+    EXPECT_LT(killed_at[last] - answered_at[last - TOLERATED], ReloadPolicy::SPAN)
+        << seconds(killed_at[last] - answered_at[last - TOLERATED]) << " s";
+    for (std::size_t death = TOLERATED; death < last; ++death)
+        EXPECT_GE(answered_at[death] - killed_at[death - TOLERATED], ReloadPolicy::SPAN)
+            << "death " << death + 1 << " was reloaded after "
+            << seconds(answered_at[death] - killed_at[death - TOLERATED]) << " s";
 }
 
 }  // namespace
