@@ -4,6 +4,7 @@
 
 #include "framework/backend.hpp"
 #include "framework/gtk/reload_policy.hpp"
+#include "platform/log.hpp"
 
 #include <atomic>
 #include <map>
@@ -14,6 +15,9 @@
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+typedef struct _WebKitScriptDialog WebKitScriptDialog;
+typedef struct _WebKitDownload WebKitDownload;
 
 namespace quorvant::framework::gtk {
 
@@ -37,6 +41,13 @@ public:
                     std::function<void(ScriptResult)> done) override;
 
 private:
+    // What a window refuses on the user's or the page's behalf: each said in full the first
+    // time, its repeats counted.
+    struct Refusals {
+        explicit Refusals(const std::string& label);
+        platform::RepeatedNotice navigation, drop, download, file_chooser, fullscreen, dialog;
+    };
+
     struct Window {
         GtkWidget* window = nullptr;
         WebKitWebView* webview = nullptr;
@@ -48,6 +59,7 @@ private:
         std::uint64_t page = 0;
         ReloadPolicy reloads;
         bool print_refused = false;
+        std::unique_ptr<Refusals> refusals;
     };
 
     GtkBackend() = default;
@@ -57,6 +69,12 @@ private:
     void page_committed(const std::string& label);
     void web_process_ended(const std::string& label, std::string_view reason);
     void print_requested(const std::string& label);
+    bool decide_policy(const std::string& label, WebKitPolicyDecision* decision, int type);
+    void drop_refused(const std::string& label);
+    void download_started(WebKitDownload* download);
+    void file_chooser_refused(const std::string& label);
+    void fullscreen_refused(const std::string& label);
+    bool script_dialog(const std::string& label, WebKitScriptDialog* dialog);
     Window* find(const std::string& label);
 
     BackendHost* host_ = nullptr;
