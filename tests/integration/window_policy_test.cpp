@@ -110,13 +110,158 @@ INSTANTIATE_TEST_SUITE_P(
                   " f.action = target; document.body.append(f); f.submit();",
                   "SERVER/secret", "http://127.0.0.1"},
         Departure{"AboutBlank", "location.href = target;", "about:blank", "about:"},
-        Departure{"CallScheme", "location.href = target;",
-                  "quorvant-ipc://localhost/secret", "quorvant-ipc://localhost"},
+        Departure{"CallScheme", "location.href = target;", "quorvant-ipc://localhost/secret",
+                  "quorvant-ipc://localhost"},
         Departure{"OtherPort", "location.replace(target);",
                   "quorvant://localhost:8080/index.html?secret", "quorvant://localhost"},
-        Departure{"DataAddress", "location.href = target;", "data:text/html,secret",
-                  "data:"}),
+        Departure{"DataAddress", "location.href = target;", "data:text/html,secret", "data:"}),
     [](const auto& info) { return info.param.name; });
+
+// Pages the application itself goes to: the contacts sheet reloads with an empty query.
+TEST(WindowPolicy, TheApplicationsOwnPagesStillLoad) {
+    const std::size_t from = host().stdout_text().size();
+    const std::pair<std::string, std::string> steps[] = {
+        {"location.href = '/index.html?contacts=1';", std::string(APP_PAGE) + "?contacts=1"},
+        {"location.search = '';", std::string(APP_PAGE) + "?"},
+        {"location.href = '/index.html';", APP_PAGE},
+    };
+    for (const auto& [script, address] : steps) {
+        host().eval("setTimeout(() => { " + script + " }, 0); return null;");
+        EXPECT_TRUE(eventually([&] { return page_address() == address; }, 15s)) << script;
+        EXPECT_TRUE(eventually([] { return host().invoke("is_vault_paired") == ok(false); }, 15s));
+    }
+    EXPECT_EQ(said(REFUSED, REFUSED_MORE, from), 0);
+}
+
+// What the page never uses, asked for with the gesture that the test's own script lends.
+struct Request {
+    std::string name;
+    std::string script;
+    std::string full;  // the log line, after the prefix
+    std::string more;  // the count line's pattern, after the number
+
+    friend void PrintTo(const Request& r, std::ostream* out) { *out << r.name; }
+};
+
+// In a shown window: a hidden document may not even ask to go fullscreen.
+class Requests : public ::testing::TestWithParam<Request> {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(host().invoke("show_hud"), ok(nullptr)); }
+    static void TearDownTestSuite() { host().invoke("hide_hud"); }
+};
+
+constexpr const char* DOWNLOAD_NAME = "quorvant-download-probe.html";
+
+// Any file of that name under the home folder, where a download would be saved.
+bool downloaded() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || !std::filesystem::exists(home)) return false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             home, std::filesystem::directory_options::skip_permission_denied))
+        if (entry.path().filename().string().starts_with("quorvant-download-probe")) return true;
+    return false;
+}
+
+TEST_P(Requests, AreRefusedOnceInTheLogAndTheNextCallIsAnswered) {
+    const Request& request = GetParam();
+    const std::size_t from = host().stdout_text().size();
+    const auto left_as_it_was = [] {
+        return host().eval("return document.fullscreenElement === null") == true;
+    };
+    for (int time = 0; time < 2; ++time) {
+        host().eval(request.script + "\nreturn null;");
+        EXPECT_TRUE(eventually(left_as_it_was));
+    }
+    EXPECT_TRUE(eventually([&] { return said(request.full, request.more, from) == 2; }, 15s))
+        << host().stdout_text().substr(from);
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    EXPECT_EQ(page_address(), APP_PAGE);
+    EXPECT_FALSE(downloaded());
+    X11Probe x;
+    EXPECT_FALSE(x.has_state(host().hud_xid(), "_NET_WM_STATE_FULLSCREEN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowPolicy, Requests,
+    ::testing::Values(
+        Request{"Download",
+                std::string("const a = document.createElement('a'); a.href = '/index.html';"
+                            " a.download = '") +
+                    DOWNLOAD_NAME + "'; document.body.append(a); a.click(); a.remove();",
+                "The window 'hud' refused a download",
+                "more downloads? of window 'hud' (was|were) refused"},
+        Request{"FileChooser",
+                "const i = document.createElement('input'); i.type = 'file';"
+                " document.body.append(i); i.click(); i.remove();",
+                "The window 'hud' refused a file chooser",
+                "more file choosers? of window 'hud' (was|were) refused"},
+        Request{"Fullscreen", "await document.documentElement.requestFullscreen().catch(() => {});",
+                "The window 'hud' refused to go fullscreen",
+                "more fullscreen requests? of window 'hud' (was|were) refused"}),
+    [](const auto& info) { return info.param.name; });
+
+// The window states in which nobody can see or click a dialog, each set up and undone.
+struct Unseen {
+    std::string name;
+    std::vector<std::pair<std::string, json>> set_up, undo;
+
+    friend void PrintTo(const Unseen& u, std::ostream* out) { *out << u.name; }
+};
+
+class UnseenDialogs : public ::testing::TestWithParam<Unseen> {
+protected:
+    void SetUp() override {
+        for (const auto& [command, args] : GetParam().set_up)
+            ASSERT_EQ(host().invoke(command, args).contains("ok"), true) << command;
+    }
+    void TearDown() override {
+        for (const auto& [command, args] : GetParam().undo) host().invoke(command, args);
+    }
+};
+
+constexpr const char* ANSWERED = "The window 'hud' answered ";
+constexpr const char* ANSWERED_MORE =
+    "more script dialogs? of window 'hud' (was|were) answered unseen";
+
+TEST_P(UnseenDialogs, AreAnsweredAtOnceAndSaidOnce) {
+    const std::size_t from = host().stdout_text().size();
+    const json answers = host().eval(
+        "return [alert('seen by nobody'), confirm('sure?'), prompt('name?', 'someone')];");
+    EXPECT_EQ(answers, json::parse("[null, false, null]"));
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    EXPECT_EQ(said(ANSWERED, ANSWERED_MORE, from), 3);
+}
+
+TEST_P(UnseenDialogs, APageThatLoopsAlertsCostsTwoLines) {
+    const std::size_t from = host().stdout_text().size();
+    host().eval("for (let i = 0; i < 500; i += 1) alert(`round ${i}`); return null;");
+    EXPECT_EQ(said(ANSWERED, ANSWERED_MORE, from), 500);
+    std::size_t lines = 0;
+    for (const std::string& line : lines_of(host().stdout_text().substr(from)))
+        if (line.find("dialog") != std::string::npos || line.find("alert") != std::string::npos)
+            ++lines;
+    EXPECT_LE(lines, 2U);
+}
+
+TEST_P(UnseenDialogs, ALeavePageDialogLetsThePageGo) {
+    host().eval(
+        "addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = 'stay'; });"
+        "setTimeout(() => { location.search = '?left'; }, 0); return null;");
+    EXPECT_TRUE(eventually([] { return page_address() == std::string(APP_PAGE) + "?left"; }, 15s))
+        << page_address();
+    host().eval("setTimeout(() => { location.href = '/index.html'; }, 0); return null;");
+    EXPECT_TRUE(eventually([] { return page_address() == APP_PAGE; }, 15s));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowPolicy, UnseenDialogs,
+                         ::testing::Values(Unseen{"Hidden", {{"hide_hud", json::object()}}, {}},
+                                           Unseen{
+                                               "LettingClicksThrough",
+                                               {{"show_hud", json::object()},
+                                                {"toggle_click_through", {{"ignoreCursor", true}}}},
+                                               {{"toggle_click_through", {{"ignoreCursor", false}}},
+                                                {"hide_hud", json::object()}}}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quorvant::test_support

@@ -248,11 +248,12 @@ int GtkBackend::run(BackendHost& host, std::function<void()> ready) {
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(
             security, std::string(IPC_SCHEME).c_str());
-        g_signal_connect(context, "download-started",
-                         G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
-                             static_cast<GtkBackend*>(self)->download_started(download);
-                         }),
-                         this);
+        g_signal_connect(
+            context, "download-started",
+            G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
+                static_cast<GtkBackend*>(self)->download_started(download);
+            }),
+            this);
         schemes_registered_ = true;
     }
 
@@ -379,24 +380,24 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
                          return TRUE;
                      }),
                      this);
-    g_signal_connect(view, "script-dialog",
-                     G_CALLBACK(+[](WebKitWebView* source, WebKitScriptDialog* dialog,
-                                    gpointer self) -> gboolean {
-                         return static_cast<GtkBackend*>(self)->script_dialog(label_of(source),
-                                                                              dialog);
-                     }),
-                     this);
+    g_signal_connect(
+        view, "script-dialog",
+        G_CALLBACK(
+            +[](WebKitWebView* source, WebKitScriptDialog* dialog, gpointer self) -> gboolean {
+                return static_cast<GtkBackend*>(self)->script_dialog(label_of(source), dialog);
+            }),
+        this);
     if (record.drag_drop_enabled) {
         // The host takes every drop: the page listens for none, and the engine's own handling
         // would open a dropped file in place of the page. Accepting the drag lets the drop
         // happen, so that it can be refused where it lands and said in the log.
-        g_signal_connect(view, "drag-motion",
-                         G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int, int,
-                                        guint time) -> gboolean {
-                             gdk_drag_status(context, GDK_ACTION_COPY, time);
-                             return TRUE;
-                         }),
-                         nullptr);
+        g_signal_connect(
+            view, "drag-motion",
+            G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int, int, guint time) -> gboolean {
+                gdk_drag_status(context, GDK_ACTION_COPY, time);
+                return TRUE;
+            }),
+            nullptr);
         g_signal_connect(view, "drag-leave",
                          G_CALLBACK(+[](GtkWidget* widget, GdkDragContext*, guint) {
                              g_signal_stop_emission_by_name(widget, "drag-leave");
@@ -422,8 +423,14 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     // Realised but not mapped: the native window exists, so its handle can be asked for,
     // while the window stays hidden until something shows it.
     gtk_widget_realize(window);
-    windows_[record.label] = Window{window, webview,        false,
-                                    record.always_on_top, false, 0, ReloadPolicy{}, false,
+    windows_[record.label] = Window{window,
+                                    webview,
+                                    false,
+                                    record.always_on_top,
+                                    false,
+                                    0,
+                                    ReloadPolicy{},
+                                    false,
                                     std::make_unique<Refusals>(record.label)};
 
     const std::string url = std::string(APP_ORIGIN) + "/" + record.url;
@@ -589,8 +596,7 @@ void GtkBackend::print_requested(const std::string& label) {
 // most refusals come then, before anything of the answer replaces the page. An `about:` page has
 // no answer to wait for and would replace the page at once: it is refused as it is asked for,
 // in a frame too, where it would show nothing anyway.
-bool GtkBackend::decide_policy(const std::string& label, WebKitPolicyDecision* decision,
-                               int type) {
+bool GtkBackend::decide_policy(const std::string& label, WebKitPolicyDecision* decision, int type) {
     const char* uri = nullptr;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
@@ -631,9 +637,20 @@ void GtkBackend::file_chooser_refused(const std::string& label) {
         window->refusals->file_chooser.say(window_named(label) + "refused a file chooser");
 }
 
+// Handled, the request leaves the window as it is, but the engine still lays the page out as
+// fullscreen; it is sent back out of that state from a script world of the host's own, which
+// page code cannot reach.
 void GtkBackend::fullscreen_refused(const std::string& label) {
-    if (Window* window = find(label))
-        window->refusals->fullscreen.say(window_named(label) + "refused to go fullscreen");
+    Window* window = find(label);
+    if (window == nullptr) return;
+    window->refusals->fullscreen.say(window_named(label) + "refused to go fullscreen");
+    post([this, label] {
+        constexpr std::string_view LEAVE = "document.exitFullscreen().catch(() => {});";
+        if (Window* refused = find(label))
+            webkit_web_view_evaluate_javascript(refused->webview, LEAVE.data(),
+                                                static_cast<gssize>(LEAVE.size()), "quorvant-host",
+                                                nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 // A dialog that nobody can see or click would hold the page, and every call with it, for good:

@@ -24,8 +24,8 @@ bool is_application_address(std::string_view uri) {
     const UriPtr parsed = parse(uri);
     if (!parsed) return false;
     const char* host = g_uri_get_host(parsed.get());
-    const std::string origin = std::string(g_uri_get_scheme(parsed.get())) + "://" +
-                               (host != nullptr ? host : "");
+    const std::string origin =
+        std::string(g_uri_get_scheme(parsed.get())) + "://" + (host != nullptr ? host : "");
     return origin == APP_ORIGIN && g_uri_get_port(parsed.get()) == -1 &&
            g_uri_get_userinfo(parsed.get()) == nullptr;
 }
