@@ -4,15 +4,19 @@
 #include "integration/host_harness.hpp"
 #include "integration/x11_probe.hpp"
 #include "platform/log.hpp"
+#include "support/child_process.hpp"
 #include "support/lines.hpp"
 #include "support/loopback_http_server.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace quorvant::test_support {
 namespace {
@@ -262,6 +266,66 @@ INSTANTIATE_TEST_SUITE_P(WindowPolicy, UnseenDialogs,
                                                {{"toggle_click_through", {{"ignoreCursor", false}}},
                                                 {"hide_hud", json::object()}}}),
                          [](const auto& info) { return info.param.name; });
+
+// Moves the pointer in small steps, as a hand does: a drag starts only past a threshold of
+// motion, and each step is a motion event of its own.
+void glide(X11Probe& x, std::pair<int, int> from, std::pair<int, int> to) {
+    constexpr int STEPS = 40;
+    for (int step = 1; step <= STEPS; ++step) {
+        x.move_pointer(from.first + (to.first - from.first) * step / STEPS,
+                       from.second + (to.second - from.second) * step / STEPS);
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+constexpr const char* DROP_REFUSED = "The window 'hud' refused a drop";
+constexpr const char* DROP_MORE = "more drops? on window 'hud' (was|were) refused";
+
+// A user drags a file from another application across the screen and lets go over the HUD.
+TEST(WindowPolicy, AFileDroppedOnTheWindowLeavesThePageInPlace) {
+    ASSERT_EQ(host().invoke("show_hud"), ok(nullptr));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quorvant-drop-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "dropped.txt";
+    { std::ofstream(file) << "a file a user dragged across the screen\n"; }
+    const std::filesystem::path ready = folder / "ready", accepted = folder / "accepted";
+    const std::size_t from = host().stdout_text().size();
+    host().eval("window.__stayed = true; return null;");
+
+    X11Probe x;
+    const auto [hud_x, hud_y] = x.origin(host().hud_xid());
+    const std::pair<int, int> source{900, 500};
+    const std::pair<int, int> target{hud_x + 190, hud_y + 110};
+    ChildRun run;
+    std::thread source_process([&] {
+        run = run_child(
+            {.argv = {DRAG_SOURCE, "file://" + file.string(), std::to_string(source.first),
+                      std::to_string(source.second), ready.string(), accepted.string()},
+             .stop_after = 90s});
+    });
+    const bool mapped = eventually([&] { return std::filesystem::exists(ready); }, 30s);
+    const std::pair<int, int> grip{source.first + 50, source.second + 50};
+    if (mapped) {
+        x.move_pointer(grip.first, grip.second);
+        x.press_button(true);
+        glide(x, grip, target);
+        // Let go only once the HUD has said it takes the drop, as a user sees the cursor change.
+        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(accepted); }, 30s));
+        x.press_button(false);
+    }
+    source_process.join();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(mapped) << "the drag source never showed its window";
+
+    EXPECT_TRUE(eventually([&] { return said(DROP_REFUSED, DROP_MORE, from) == 1; }, 15s))
+        << host().stdout_text().substr(from);
+    EXPECT_EQ(page_address(), APP_PAGE);
+    EXPECT_EQ(host().eval("return window.__stayed === true"), true) << "the page was loaded anew";
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    EXPECT_EQ(said(REFUSED, REFUSED_MORE, from), 0) << "the drop reached the page as a navigation";
+    host().invoke("hide_hud");
+}
 
 }  // namespace
 }  // namespace quorvant::test_support
