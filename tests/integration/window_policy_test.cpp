@@ -327,5 +327,17 @@ TEST(WindowPolicy, AFileDroppedOnTheWindowLeavesThePageInPlace) {
     host().invoke("hide_hud");
 }
 
+// What the page does after awaiting a host answer must not count as something the user did: it
+// could open a file chooser, start a download or go fullscreen. The test's own script lends the
+// page a gesture, which lapses within seconds: the call is made once it has.
+TEST(WindowPolicy, AnAnswerLendsThePageNoGesture) {
+    const json activation = host().eval(R"JS(
+        while (navigator.userActivation.isActive) await new Promise((r) => setTimeout(r, 100));
+        await window.__QUORVANT__.invoke('is_vault_paired');
+        return navigator.userActivation.isActive;)JS",
+                                        30s);
+    EXPECT_EQ(activation, false);
+}
+
 }  // namespace
 }  // namespace quorvant::test_support

@@ -2,6 +2,7 @@
 
 #include "framework/app.hpp"
 #include "framework/gtk/navigation_policy.hpp"
+#include "framework/page_script.hpp"
 #include "platform/log.hpp"
 
 #include <nlohmann/json.hpp>
@@ -321,6 +322,18 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
+    const std::string answers_handler(ANSWERS_HANDLER);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content, answers_handler.c_str(), nullptr);
+    g_object_set_data_full(G_OBJECT(content), LABEL_KEY, g_strdup(record.label.c_str()), g_free);
+    g_signal_connect(content, ("script-message-with-reply-received::" + answers_handler).c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager* source, JSCValue* token,
+                                    WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                         static_cast<GtkBackend*>(self)->answers_asked(label_of(source), token,
+                                                                       reply);
+                         return TRUE;
+                     }),
+                     this);
 
     GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
     g_object_unref(content);
@@ -494,11 +507,46 @@ void GtkBackend::deliver_answer(const std::string& webview_label, std::uint64_t 
     // the page now loaded is not the caller's.
     if (window == nullptr || window->page != page) return;
     const std::uint32_t id = ok ? ids.callback : ids.error;
-    // JSON text is a JavaScript expression, so the answer needs no further quoting.
-    const std::string script = "window['_" + std::to_string(id) + "']?.(" + json_text + ");";
-    webkit_web_view_evaluate_javascript(window->webview, script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    // JSON text is a JavaScript value, so the answer goes into the list as it is.
+    if (!window->queued_answers.empty()) window->queued_answers += ',';
+    window->queued_answers += "[" + std::to_string(id) + "," + json_text + "]";
+    if (window->waiting != nullptr) hand_over_answers(*window);
+}
+
+void GtkBackend::answers_asked(const std::string& label, JSCValue* token,
+                               WebKitScriptMessageReply* reply) {
+    Window* window = find(label);
+    char* text = jsc_value_is_string(token) ? jsc_value_to_string(token) : nullptr;
+    const std::string asked_by = text != nullptr ? text : "";
+    g_free(text);
+    if (window == nullptr || asked_by.empty() ||
+        (window->answers_token && *window->answers_token != asked_by)) {
+        webkit_script_message_reply_return_error_message(reply, "not this page's answers");
+        return;
+    }
+    window->answers_token = asked_by;
+    release_waiting(*window);
+    window->waiting = webkit_script_message_reply_ref(reply);
+    window->waiting_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(token)));
+    if (!window->queued_answers.empty()) hand_over_answers(*window);
+}
+
+void GtkBackend::hand_over_answers(Window& window) {
+    const std::string list = "[" + std::exchange(window.queued_answers, {}) + "]";
+    JSCValue* value = jsc_value_new_string(window.waiting_context, list.c_str());
+    webkit_script_message_reply_return_value(window.waiting, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(std::exchange(window.waiting, nullptr));
+    g_object_unref(std::exchange(window.waiting_context, nullptr));
+}
+
+// A request still held is answered with nothing: its page asks again if it is still there.
+void GtkBackend::release_waiting(Window& window) {
+    if (window.waiting == nullptr) return;
+    std::string none;
+    std::swap(none, window.queued_answers);
+    hand_over_answers(window);
+    window.queued_answers = std::move(none);
 }
 
 void GtkBackend::run_script(const std::string& webview_label, const std::string& function_body,
@@ -556,7 +604,12 @@ void GtkBackend::serve_ipc_request(WebKitURISchemeRequest* request) {
 }
 
 void GtkBackend::page_committed(const std::string& label) {
-    if (Window* window = find(label)) ++window->page;
+    Window* window = find(label);
+    if (window == nullptr) return;
+    ++window->page;
+    window->queued_answers.clear();
+    window->answers_token.reset();
+    release_waiting(*window);
 }
 
 // Without its web process the view keeps its last frame and answers nothing; loading the page
@@ -680,6 +733,7 @@ bool GtkBackend::script_dialog(const std::string& label, WebKitScriptDialog* dia
 }
 
 void GtkBackend::forget_window(const std::string& label) {
+    if (Window* window = find(label)) release_waiting(*window);
     windows_.erase(label);
     if (host_) host_->window_destroyed(label);
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -18,6 +19,9 @@ typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _WebKitScriptDialog WebKitScriptDialog;
 typedef struct _WebKitDownload WebKitDownload;
+typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
+typedef struct _JSCValue JSCValue;
+typedef struct _JSCContext JSCContext;
 
 namespace quorvant::framework::gtk {
 
@@ -60,6 +64,13 @@ private:
         ReloadPolicy reloads;
         bool print_refused = false;
         std::unique_ptr<Refusals> refusals;
+        // The page script's standing request for answers, held until there are some, and the
+        // answers that came before it: both belong to the document that `page` counts, whose
+        // script named itself by `answers_token` in its first request.
+        WebKitScriptMessageReply* waiting = nullptr;
+        JSCContext* waiting_context = nullptr;
+        std::optional<std::string> answers_token;
+        std::string queued_answers;
     };
 
     GtkBackend() = default;
@@ -67,6 +78,9 @@ private:
     void serve_ipc_request(WebKitURISchemeRequest* request);
     void forget_window(const std::string& label);
     void page_committed(const std::string& label);
+    void answers_asked(const std::string& label, JSCValue* token, WebKitScriptMessageReply* reply);
+    void hand_over_answers(Window& window);
+    void release_waiting(Window& window);
     void web_process_ended(const std::string& label, std::string_view reason);
     void print_requested(const std::string& label);
     bool decide_policy(const std::string& label, WebKitPolicyDecision* decision, int type);
