@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "quorvant-ipc://localhost"},
         Departure{"OtherPort", "location.replace(target);",
                   "quorvant://localhost:8080/index.html?secret", "quorvant://localhost"},
+        Departure{"UserInformation", "location.href = target;",
+                  "quorvant://secret@localhost/index.html", "quorvant://localhost"},
         Departure{"DataAddress", "location.href = target;", "data:text/html,secret", "data:"}),
     [](const auto& info) { return info.param.name; });
 
@@ -337,6 +339,71 @@ TEST(WindowPolicy, AnAnswerLendsThePageNoGesture) {
         return navigator.userActivation.isActive;)JS",
                                         30s);
     EXPECT_EQ(activation, false);
+}
+
+// The answers wait in the host for the page script's own request; a frame inside the page that
+// asks for them gets none, and the page's next call is still answered.
+TEST(WindowPolicy, AFrameCannotTakeThePagesAnswers) {
+    const json outcome = host().eval(R"JS(
+        const frame = document.createElement('iframe');
+        const heard = new Promise((resolve) => addEventListener('message', (e) => resolve(e.data)));
+        frame.src = 'data:text/html,' + encodeURIComponent(`<script>
+          const ask = (token) => window.webkit.messageHandlers.quorvantAnswers.postMessage(token);
+          Promise.race([ask('guessed').then((v) => 'took ' + v, () => 'refused'),
+                        new Promise((r) => setTimeout(() => r('held'), 3000))])
+            .then((what) => parent.postMessage(what, '*'));
+        </script>`);
+        document.body.append(frame);
+        const said = await heard;
+        frame.remove();
+        return { said, next: await window.__QUORVANT__.invoke('is_vault_paired') };)JS");
+    EXPECT_EQ(outcome, (json{{"said", "refused"}, {"next", false}}));
+}
+
+// Screenshots are kept as the test's artefacts, beside the build's other results.
+std::filesystem::path results_dir() {
+    const char* dir = std::getenv("QUORVANT_TEST_RESULTS");
+    std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : "test-results";
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// In a window the user can see and click, the page's own alert is shown and waits for them.
+TEST(WindowPolicy, AShownClickableWindowShowsThePagesAlert) {
+    ASSERT_EQ(host().invoke("show_hud"), ok(nullptr));
+    ASSERT_EQ(host().invoke("toggle_click_through", {{"ignoreCursor", false}}), ok(false));
+    const std::size_t from = host().stdout_text().size();
+    host().eval(
+        "addEventListener('click', () => { alert('Imported 3 contacts to vault!');"
+        " window.__dismissed = true; }, { once: true, capture: true }); return null;");
+    X11Probe x;
+    const auto [left, top] = x.origin(host().hud_xid());
+    x.click(left + 190, top + 110);
+    // Shown, the alert holds the page until the user closes it.
+    EXPECT_TRUE(eventually(
+        [] {
+            try {
+                host().eval("return null;", 1s);
+                return false;
+            } catch (const std::exception&) {
+                return true;
+            }
+        },
+        15s));
+    write_png(x.capture(host().hud_xid()), (results_dir() / "window-policy-alert.png").string());
+    x.click(left + 190, top + 166);  // its Close button
+    EXPECT_TRUE(eventually(
+        [] {
+            try {
+                return host().eval("return window.__dismissed === true", 1s) == true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        },
+        15s));
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    EXPECT_EQ(said(ANSWERED, ANSWERED_MORE, from), 0);
+    host().invoke("hide_hud");
 }
 
 }  // namespace
