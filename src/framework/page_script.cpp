@@ -145,15 +145,22 @@ constexpr std::string_view SCRIPT = R"JS((() => {
   const words = randomize(new NativeUint32Array(4));
   const token = hex(words[0]) + hex(words[1]) + hex(words[2]) + hex(words[3]);
 
-  // Waits for the next answers, hands each to its callback, and waits again.
+  // Waits for the next answers, hands each to its callback, and waits again. A callback that
+  // throws costs no other its answer; a request the host refuses ends the waiting.
   function awaitAnswers() {
     const asked = apply(askForAnswers, answers, [token]);
     defineProperty(asked, 'constructor', { __proto__: null, value: undefined });
     apply(then, asked, [(text) => {
       awaitAnswers();
       const delivered = parse(text);
-      for (let i = 0; i < delivered.length; i += 1) window[`_${delivered[i][0]}`]?.(delivered[i][1]);
-    }]);
+      for (let i = 0; i < delivered.length; i += 1) {
+        try {
+          window[`_${delivered[i][0]}`]?.(delivered[i][1]);
+        } catch {
+          // the page's own callback failed; the next answer is still delivered
+        }
+      }
+    }, () => {}]);
   }
   if (askForAnswers) awaitAnswers();
 

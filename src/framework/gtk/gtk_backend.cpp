@@ -510,7 +510,7 @@ void GtkBackend::deliver_answer(const std::string& webview_label, std::uint64_t 
     // JSON text is a JavaScript value, so the answer goes into the list as it is.
     if (!window->queued_answers.empty()) window->queued_answers += ',';
     window->queued_answers += "[" + std::to_string(id) + "," + json_text + "]";
-    if (window->waiting != nullptr) hand_over_answers(*window);
+    if (!window->waiting.empty()) hand_over_answers(*window);
 }
 
 void GtkBackend::answers_asked(const std::string& label, JSCValue* token,
@@ -525,28 +525,30 @@ void GtkBackend::answers_asked(const std::string& label, JSCValue* token,
         return;
     }
     window->answers_token = asked_by;
-    release_waiting(*window);
-    window->waiting = webkit_script_message_reply_ref(reply);
-    window->waiting_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(token)));
+    window->waiting.push_back({webkit_script_message_reply_ref(reply),
+                               JSC_CONTEXT(g_object_ref(jsc_value_get_context(token)))});
     if (!window->queued_answers.empty()) hand_over_answers(*window);
 }
 
-void GtkBackend::hand_over_answers(Window& window) {
-    const std::string list = "[" + std::exchange(window.queued_answers, {}) + "]";
-    JSCValue* value = jsc_value_new_string(window.waiting_context, list.c_str());
-    webkit_script_message_reply_return_value(window.waiting, value);
+void GtkBackend::reply_with(Window::Waiting waiting, const std::string& list) {
+    JSCValue* value = jsc_value_new_string(waiting.context, list.c_str());
+    webkit_script_message_reply_return_value(waiting.reply, value);
     g_object_unref(value);
-    webkit_script_message_reply_unref(std::exchange(window.waiting, nullptr));
-    g_object_unref(std::exchange(window.waiting_context, nullptr));
+    webkit_script_message_reply_unref(waiting.reply);
+    g_object_unref(waiting.context);
 }
 
-// A request still held is answered with nothing: its page asks again if it is still there.
+// All answers so far go to the oldest request; any other stays held for the next ones.
+void GtkBackend::hand_over_answers(Window& window) {
+    const Window::Waiting first = window.waiting.front();
+    window.waiting.pop_front();
+    reply_with(first, "[" + std::exchange(window.queued_answers, {}) + "]");
+}
+
+// Requests still held are answered with nothing: a page that is still there asks again.
 void GtkBackend::release_waiting(Window& window) {
-    if (window.waiting == nullptr) return;
-    std::string none;
-    std::swap(none, window.queued_answers);
-    hand_over_answers(window);
-    window.queued_answers = std::move(none);
+    for (const Window::Waiting& waiting : std::exchange(window.waiting, {}))
+        reply_with(waiting, "[]");
 }
 
 void GtkBackend::run_script(const std::string& webview_label, const std::string& function_body,

@@ -7,6 +7,7 @@
 #include "platform/log.hpp"
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,11 +65,14 @@ private:
         ReloadPolicy reloads;
         bool print_refused = false;
         std::unique_ptr<Refusals> refusals;
-        // The page script's standing request for answers, held until there are some, and the
-        // answers that came before it: both belong to the document that `page` counts, whose
+        // The page script's standing requests for answers, held until there are some, and the
+        // answers that came before them: both belong to the document that `page` counts, whose
         // script named itself by `answers_token` in its first request.
-        WebKitScriptMessageReply* waiting = nullptr;
-        JSCContext* waiting_context = nullptr;
+        struct Waiting {
+            WebKitScriptMessageReply* reply;
+            JSCContext* context;
+        };
+        std::deque<Waiting> waiting;
         std::optional<std::string> answers_token;
         std::string queued_answers;
     };
@@ -81,6 +85,7 @@ private:
     void answers_asked(const std::string& label, JSCValue* token, WebKitScriptMessageReply* reply);
     void hand_over_answers(Window& window);
     void release_waiting(Window& window);
+    static void reply_with(Window::Waiting waiting, const std::string& list);
     void web_process_ended(const std::string& label, std::string_view reason);
     void print_requested(const std::string& label);
     bool decide_policy(const std::string& label, WebKitPolicyDecision* decision, int type);
