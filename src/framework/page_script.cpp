@@ -9,6 +9,10 @@ namespace {
 
 // Answers come back as calls of window["_" + id](value): one id for success, one for failure.
 // A call the host releases without answering leaves its promise pending.
+// The host hands answers over as the reply to a message the script keeps waiting on, not by
+// running script in the page: the engine runs such script as a user gesture, which the page would
+// have lent to whatever it does after an `await invoke(...)`. The message carries a token of this
+// document's own, so a frame inside the page cannot take the page's answers.
 // The engine injects by host, whatever the port: the script itself keeps the key from every
 // origin but the application's own.
 //
@@ -27,6 +31,10 @@ constexpr std::string_view SCRIPT = R"JS((() => {
   const { apply, deleteProperty, getOwnPropertyDescriptor } = Reflect;
   const { defineProperty, freeze, getPrototypeOf, hasOwn } = Object;
   const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const answers = window.webkit?.messageHandlers?.__ANSWERS_HANDLER__;
+  const askForAnswers = answers?.postMessage;
+  const numberToString = Number.prototype.toString;
   const encode = encodeURIComponent;
   const NativePromise = Promise;
   const then = Promise.prototype.then;
@@ -133,6 +141,29 @@ constexpr std::string_view SCRIPT = R"JS((() => {
     });
   }
 
+  const hex = (word) => apply(numberToString, word, [16]);
+  const words = randomize(new NativeUint32Array(4));
+  const token = hex(words[0]) + hex(words[1]) + hex(words[2]) + hex(words[3]);
+
+  // Waits for the next answers, hands each to its callback, and waits again. A callback that
+  // throws costs no other its answer; a request the host refuses ends the waiting.
+  function awaitAnswers() {
+    const asked = apply(askForAnswers, answers, [token]);
+    defineProperty(asked, 'constructor', { __proto__: null, value: undefined });
+    apply(then, asked, [(text) => {
+      awaitAnswers();
+      const delivered = parse(text);
+      for (let i = 0; i < delivered.length; i += 1) {
+        try {
+          window[`_${delivered[i][0]}`]?.(delivered[i][1]);
+        } catch {
+          // the page's own callback failed; the next answer is still delivered
+        }
+      }
+    }, () => {}]);
+  }
+  if (askForAnswers) awaitAnswers();
+
   defineProperty(window, '__QUORVANT__', {
     __proto__: null,
     value: freeze({ invoke, transformCallback }),
@@ -151,6 +182,8 @@ std::string make_page_script(std::string_view invoke_key) {
                        nlohmann::json(std::string(text)).dump());
     };
     fill("__APP_ORIGIN__", APP_ORIGIN);
+    script.replace(script.find("__ANSWERS_HANDLER__"),
+                   std::string_view("__ANSWERS_HANDLER__").size(), ANSWERS_HANDLER);
     fill("__INVOKE_KEY__", invoke_key);
     return script;
 }

@@ -109,12 +109,6 @@ TEST(CallChannel, BodiesItNeverTakesLeaveTheHostRunningFromEveryFrame) {
 
     send_from_frame(json(elsewhere.base_url() + "/frame").dump());
     EXPECT_EQ(host().invoke("is_vault_paired"), ok(false)) << "after a loopback http frame";
-
-    open_page(elsewhere.base_url() + "/top");
-    EXPECT_TRUE(eventually([] { return host().eval("return document.title") == "sent"; },
-                           std::chrono::seconds(10)));
-    open_page(APP_PAGE);
-    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false)) << "after a top frame elsewhere";
 }
 
 TEST(CallChannel, APageThatReplacesFetchNeverSeesTheKey) {
@@ -369,14 +363,6 @@ document.body.appendChild(frame);
 await printed;
 frame.remove();)JS"}),
     [](const auto& info) { return info.param.name; });
-
-TEST(CallChannel, OnlyTheApplicationsExactOriginGetsThePageScript) {
-    open_page("quorvant://localhost:8080/index.html");
-    EXPECT_EQ(host().eval("return location.origin + ' ' + typeof window.__QUORVANT__"),
-              "quorvant://localhost:8080 undefined");
-    open_page(APP_PAGE);
-    EXPECT_EQ(host().eval("return typeof window.__QUORVANT__"), "object");
-}
 
 // A proxy that never answers holds the telemetry call open until the page has gone.
 TEST(CallChannel, AnAnswerForAPageThatNavigatedAwayIsDropped) {

@@ -3,7 +3,6 @@
 #include "integration/host_harness.hpp"
 #include "integration/x11_probe.hpp"
 #include "support/lines.hpp"
-#include "support/loopback_http_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -269,28 +268,6 @@ TEST(Heartbeats, NativeListenersReceiveBothEventsWhileTheHiddenWindowExists) {
         std::regex(
             R"(\{"desktop_user_active":(true|false),"idle_duration_ms":\d+,"threshold_ms":180000\})")))
         << presence.front();
-}
-
-// Its suite is registered last, so it runs last: it takes the window away from the
-// application's page.
-TEST(LeavingTheApplication, APageThatNavigatesAwayLosesTheCallPath) {
-    LoopbackHttpServer elsewhere;
-    elsewhere.set_reply({200, "<!doctype html><p>elsewhere</p>", "text/html", {}, {}});
-    host().eval("setTimeout(() => { location.href = " + json(elsewhere.base_url() + "/").dump() +
-                "; }, 0); return null;");
-    std::string seen;
-    EXPECT_TRUE(eventually(
-        [&] {
-            try {
-                seen = host().eval("return location.origin + ' ' + typeof window.__QUORVANT__",
-                                   std::chrono::seconds(2));
-            } catch (const std::exception& error) {
-                seen = error.what();
-            }
-            return seen == elsewhere.base_url() + " undefined";
-        },
-        std::chrono::seconds(10)))
-        << seen;
 }
 
 }  // namespace

@@ -222,6 +222,11 @@ void X11Probe::move_pointer(int x, int y) {
     XSync(display_, False);
 }
 
+void X11Probe::press_button(bool down) {
+    XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
+    XSync(display_, False);
+}
+
 int X11Probe::button_presses(unsigned long window) {
     XSync(display_, False);
     int presses = 0;

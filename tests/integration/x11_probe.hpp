@@ -50,8 +50,10 @@ public:
     unsigned long create_click_target(int x, int y, int width, int height);
     void destroy(unsigned long window);
     void click(int x, int y);
-    // Moves the pointer without pressing anything, as a hand does before it clicks.
+    // The pointer and its first button, one event at a time, as a user moves, clicks or drags
+    // with them.
     void move_pointer(int x, int y);
+    void press_button(bool down);
     int button_presses(unsigned long window);
 
 private:

@@ -1,7 +1,11 @@
 #include "framework/gtk/gtk_backend.hpp"
 
 #include "framework/app.hpp"
+#include "framework/gtk/navigation_policy.hpp"
+#include "framework/page_script.hpp"
 #include "platform/log.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -119,7 +123,6 @@ platform::NativeWindowResult native_handle(GtkWidget* window) {
 void report_unapplied_fields(const WindowRecord& record) {
     const WindowRecord defaults;
     const std::pair<const char*, bool> fields[] = {
-        {"drag_drop_enabled", record.drag_drop_enabled != defaults.drag_drop_enabled},
         {"min_width", record.min_width != defaults.min_width},
         {"min_height", record.min_height != defaults.min_height},
         {"max_width", record.max_width != defaults.max_width},
@@ -127,7 +130,6 @@ void report_unapplied_fields(const WindowRecord& record) {
         {"maximizable", record.maximizable != defaults.maximizable},
         {"minimizable", record.minimizable != defaults.minimizable},
         {"closable", record.closable != defaults.closable},
-        {"fullscreen", record.fullscreen != defaults.fullscreen},
         {"focus", record.focus != defaults.focus},
         {"maximized", record.maximized != defaults.maximized},
         {"visible_on_all_workspaces",
@@ -152,7 +154,45 @@ void report_unapplied_fields(const WindowRecord& record) {
     }
 }
 
+std::string window_named(const std::string& label) {
+    return std::string(platform::LOG_PREFIX) + "The window '" + label + "' ";
+}
+
+std::string_view dialog_kind(WebKitScriptDialogType type) {
+    switch (type) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+        return "an alert";
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        return "a confirm dialog";
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        return "a prompt";
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        return "a leave-page dialog";
+    }
+    return "a script dialog";
+}
+
 }  // namespace
+
+GtkBackend::Refusals::Refusals(const std::string& label)
+    : navigation(platform::LogStream::Stdout, platform::LOG_PREFIX,
+                 "more navigation of window '" + label + "' was refused",
+                 "more navigations of window '" + label + "' were refused"),
+      drop(platform::LogStream::Stdout, platform::LOG_PREFIX,
+           "more drop on window '" + label + "' was refused",
+           "more drops on window '" + label + "' were refused"),
+      download(platform::LogStream::Stdout, platform::LOG_PREFIX,
+               "more download of window '" + label + "' was refused",
+               "more downloads of window '" + label + "' were refused"),
+      file_chooser(platform::LogStream::Stdout, platform::LOG_PREFIX,
+                   "more file chooser of window '" + label + "' was refused",
+                   "more file choosers of window '" + label + "' were refused"),
+      fullscreen(platform::LogStream::Stdout, platform::LOG_PREFIX,
+                 "more fullscreen request of window '" + label + "' was refused",
+                 "more fullscreen requests of window '" + label + "' were refused"),
+      dialog(platform::LogStream::Stdout, platform::LOG_PREFIX,
+             "more script dialog of window '" + label + "' was answered unseen",
+             "more script dialogs of window '" + label + "' were answered unseen") {}
 
 std::expected<std::unique_ptr<GtkBackend>, Error> GtkBackend::create() {
     // The idle-time source and click-through speak X11; elsewhere GTK runs through XWayland.
@@ -209,6 +249,12 @@ int GtkBackend::run(BackendHost& host, std::function<void()> ready) {
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(
             security, std::string(IPC_SCHEME).c_str());
+        g_signal_connect(
+            context, "download-started",
+            G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
+                static_cast<GtkBackend*>(self)->download_started(download);
+            }),
+            this);
         schemes_registered_ = true;
     }
 
@@ -276,6 +322,18 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
+    const std::string answers_handler(ANSWERS_HANDLER);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content, answers_handler.c_str(), nullptr);
+    g_object_set_data_full(G_OBJECT(content), LABEL_KEY, g_strdup(record.label.c_str()), g_free);
+    g_signal_connect(content, ("script-message-with-reply-received::" + answers_handler).c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager* source, JSCValue* token,
+                                    WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                         static_cast<GtkBackend*>(self)->answers_asked(label_of(source), token,
+                                                                       reply);
+                         return TRUE;
+                     }),
+                     this);
 
     GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
     g_object_unref(content);
@@ -314,6 +372,61 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
         }),
         this);
 
+    g_signal_connect(view, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView* source, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer self) -> gboolean {
+                         return static_cast<GtkBackend*>(self)->decide_policy(label_of(source),
+                                                                              decision, type);
+                     }),
+                     this);
+    g_signal_connect(view, "run-file-chooser",
+                     G_CALLBACK(+[](WebKitWebView* source, WebKitFileChooserRequest* request,
+                                    gpointer self) -> gboolean {
+                         webkit_file_chooser_request_cancel(request);
+                         static_cast<GtkBackend*>(self)->file_chooser_refused(label_of(source));
+                         return TRUE;
+                     }),
+                     this);
+    g_signal_connect(view, "enter-fullscreen",
+                     G_CALLBACK(+[](WebKitWebView* source, gpointer self) -> gboolean {
+                         static_cast<GtkBackend*>(self)->fullscreen_refused(label_of(source));
+                         return TRUE;
+                     }),
+                     this);
+    g_signal_connect(
+        view, "script-dialog",
+        G_CALLBACK(
+            +[](WebKitWebView* source, WebKitScriptDialog* dialog, gpointer self) -> gboolean {
+                return static_cast<GtkBackend*>(self)->script_dialog(label_of(source), dialog);
+            }),
+        this);
+    if (record.drag_drop_enabled) {
+        // The host takes every drop: the page listens for none, and the engine's own handling
+        // would open a dropped file in place of the page. Accepting the drag lets the drop
+        // happen, so that it can be refused where it lands and said in the log.
+        g_signal_connect(
+            view, "drag-motion",
+            G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int, int, guint time) -> gboolean {
+                gdk_drag_status(context, GDK_ACTION_COPY, time);
+                return TRUE;
+            }),
+            nullptr);
+        g_signal_connect(view, "drag-leave",
+                         G_CALLBACK(+[](GtkWidget* widget, GdkDragContext*, guint) {
+                             g_signal_stop_emission_by_name(widget, "drag-leave");
+                         }),
+                         nullptr);
+        g_signal_connect(view, "drag-drop",
+                         G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, int, int,
+                                        guint time, gpointer self) -> gboolean {
+                             gtk_drag_finish(context, FALSE, FALSE, time);
+                             static_cast<GtkBackend*>(self)->drop_refused(label_of(widget));
+                             return TRUE;
+                         }),
+                         this);
+    }
+    if (record.fullscreen) gtk_window_fullscreen(gtk_window);
+
     g_object_set_data_full(G_OBJECT(window), LABEL_KEY, g_strdup(record.label.c_str()), g_free);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                          static_cast<GtkBackend*>(self)->forget_window(label_of(widget));
@@ -323,8 +436,15 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     // Realised but not mapped: the native window exists, so its handle can be asked for,
     // while the window stays hidden until something shows it.
     gtk_widget_realize(window);
-    windows_[record.label] =
-        Window{window, webview, false, record.always_on_top, false, 0, ReloadPolicy{}, false};
+    windows_[record.label] = Window{window,
+                                    webview,
+                                    false,
+                                    record.always_on_top,
+                                    false,
+                                    0,
+                                    ReloadPolicy{},
+                                    false,
+                                    std::make_unique<Refusals>(record.label)};
 
     const std::string url = std::string(APP_ORIGIN) + "/" + record.url;
     webkit_web_view_load_uri(webview, url.c_str());
@@ -387,11 +507,48 @@ void GtkBackend::deliver_answer(const std::string& webview_label, std::uint64_t 
     // the page now loaded is not the caller's.
     if (window == nullptr || window->page != page) return;
     const std::uint32_t id = ok ? ids.callback : ids.error;
-    // JSON text is a JavaScript expression, so the answer needs no further quoting.
-    const std::string script = "window['_" + std::to_string(id) + "']?.(" + json_text + ");";
-    webkit_web_view_evaluate_javascript(window->webview, script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    // JSON text is a JavaScript value, so the answer goes into the list as it is.
+    if (!window->queued_answers.empty()) window->queued_answers += ',';
+    window->queued_answers += "[" + std::to_string(id) + "," + json_text + "]";
+    if (!window->waiting.empty()) hand_over_answers(*window);
+}
+
+void GtkBackend::answers_asked(const std::string& label, JSCValue* token,
+                               WebKitScriptMessageReply* reply) {
+    Window* window = find(label);
+    char* text = jsc_value_is_string(token) ? jsc_value_to_string(token) : nullptr;
+    const std::string asked_by = text != nullptr ? text : "";
+    g_free(text);
+    if (window == nullptr || asked_by.empty() ||
+        (window->answers_token && *window->answers_token != asked_by)) {
+        webkit_script_message_reply_return_error_message(reply, "not this page's answers");
+        return;
+    }
+    window->answers_token = asked_by;
+    window->waiting.push_back({webkit_script_message_reply_ref(reply),
+                               JSC_CONTEXT(g_object_ref(jsc_value_get_context(token)))});
+    if (!window->queued_answers.empty()) hand_over_answers(*window);
+}
+
+void GtkBackend::reply_with(Window::Waiting waiting, const std::string& list) {
+    JSCValue* value = jsc_value_new_string(waiting.context, list.c_str());
+    webkit_script_message_reply_return_value(waiting.reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(waiting.reply);
+    g_object_unref(waiting.context);
+}
+
+// All answers so far go to the oldest request; any other stays held for the next ones.
+void GtkBackend::hand_over_answers(Window& window) {
+    const Window::Waiting first = window.waiting.front();
+    window.waiting.pop_front();
+    reply_with(first, "[" + std::exchange(window.queued_answers, {}) + "]");
+}
+
+// Requests still held are answered with nothing: a page that is still there asks again.
+void GtkBackend::release_waiting(Window& window) {
+    for (const Window::Waiting& waiting : std::exchange(window.waiting, {}))
+        reply_with(waiting, "[]");
 }
 
 void GtkBackend::run_script(const std::string& webview_label, const std::string& function_body,
@@ -449,7 +606,12 @@ void GtkBackend::serve_ipc_request(WebKitURISchemeRequest* request) {
 }
 
 void GtkBackend::page_committed(const std::string& label) {
-    if (Window* window = find(label)) ++window->page;
+    Window* window = find(label);
+    if (window == nullptr) return;
+    ++window->page;
+    window->queued_answers.clear();
+    window->answers_token.reset();
+    release_waiting(*window);
 }
 
 // Without its web process the view keeps its last frame and answers nothing; loading the page
@@ -484,7 +646,96 @@ void GtkBackend::print_requested(const std::string& label) {
     platform::log_line("The window '" + label + "' refused a print request");
 }
 
+// Only the top frame is held to the application's origin: frames inside the page may show what
+// the page puts there. The engine tells which frame a load is for only once it has an answer, so
+// most refusals come then, before anything of the answer replaces the page. An `about:` page has
+// no answer to wait for and would replace the page at once: it is refused as it is asked for,
+// in a frame too, where it would show nothing anyway.
+bool GtkBackend::decide_policy(const std::string& label, WebKitPolicyDecision* decision, int type) {
+    const char* uri = nullptr;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri == nullptr || g_ascii_strncasecmp(uri, "about:", 6) != 0) return false;
+    } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return false;
+        uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        if (uri != nullptr && is_application_address(uri)) return false;
+    } else {
+        return false;
+    }
+    webkit_policy_decision_ignore(decision);
+    if (Window* window = find(label))
+        window->refusals->navigation.say(window_named(label) + "refused to navigate to " +
+                                         loggable_origin(uri != nullptr ? uri : ""));
+    return true;
+}
+
+void GtkBackend::drop_refused(const std::string& label) {
+    if (Window* window = find(label))
+        window->refusals->drop.say(window_named(label) + "refused a drop");
+}
+
+// Cancelled before the engine asks where to save it, so nothing is written.
+void GtkBackend::download_started(WebKitDownload* download) {
+    webkit_download_cancel(download);
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    const std::string label = view != nullptr ? label_of(view) : "";
+    if (Window* window = find(label))
+        window->refusals->download.say(window_named(label) + "refused a download");
+}
+
+void GtkBackend::file_chooser_refused(const std::string& label) {
+    if (Window* window = find(label))
+        window->refusals->file_chooser.say(window_named(label) + "refused a file chooser");
+}
+
+// Handled, the request leaves the window as it is, but the engine still lays the page out as
+// fullscreen; it is sent back out of that state from a script world of the host's own, which
+// page code cannot reach.
+void GtkBackend::fullscreen_refused(const std::string& label) {
+    Window* window = find(label);
+    if (window == nullptr) return;
+    window->refusals->fullscreen.say(window_named(label) + "refused to go fullscreen");
+    post([this, label] {
+        constexpr std::string_view LEAVE = "document.exitFullscreen().catch(() => {});";
+        if (Window* refused = find(label))
+            webkit_web_view_evaluate_javascript(refused->webview, LEAVE.data(),
+                                                static_cast<gssize>(LEAVE.size()), "quorvant-host",
+                                                nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+// A dialog that nobody can see or click would hold the page, and every call with it, for good:
+// it gets the answer that closing it gives, and its text goes to the log instead.
+bool GtkBackend::script_dialog(const std::string& label, WebKitScriptDialog* dialog) {
+    Window* window = find(label);
+    if (window == nullptr || (window->visible && !window->ignore_cursor_events)) return false;
+    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+    switch (type) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+        break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+        break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        break;
+    }
+    const char* message = webkit_script_dialog_get_message(dialog);
+    window->refusals->dialog.say(
+        window_named(label) + "answered " + std::string(dialog_kind(type)) +
+        " at once, as nobody can see or click it: " +
+        nlohmann::json(message != nullptr ? message : "")
+            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return true;
+}
+
 void GtkBackend::forget_window(const std::string& label) {
+    if (Window* window = find(label)) release_waiting(*window);
     windows_.erase(label);
     if (host_) host_->window_destroyed(label);
 }

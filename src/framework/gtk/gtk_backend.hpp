@@ -4,16 +4,25 @@
 
 #include "framework/backend.hpp"
 #include "framework/gtk/reload_policy.hpp"
+#include "platform/log.hpp"
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+typedef struct _WebKitScriptDialog WebKitScriptDialog;
+typedef struct _WebKitDownload WebKitDownload;
+typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
+typedef struct _JSCValue JSCValue;
+typedef struct _JSCContext JSCContext;
 
 namespace quorvant::framework::gtk {
 
@@ -37,6 +46,13 @@ public:
                     std::function<void(ScriptResult)> done) override;
 
 private:
+    // What a window refuses on the user's or the page's behalf: each said in full the first
+    // time, its repeats counted.
+    struct Refusals {
+        explicit Refusals(const std::string& label);
+        platform::RepeatedNotice navigation, drop, download, file_chooser, fullscreen, dialog;
+    };
+
     struct Window {
         GtkWidget* window = nullptr;
         WebKitWebView* webview = nullptr;
@@ -48,6 +64,17 @@ private:
         std::uint64_t page = 0;
         ReloadPolicy reloads;
         bool print_refused = false;
+        std::unique_ptr<Refusals> refusals;
+        // The page script's standing requests for answers, held until there are some, and the
+        // answers that came before them: both belong to the document that `page` counts, whose
+        // script named itself by `answers_token` in its first request.
+        struct Waiting {
+            WebKitScriptMessageReply* reply;
+            JSCContext* context;
+        };
+        std::deque<Waiting> waiting;
+        std::optional<std::string> answers_token;
+        std::string queued_answers;
     };
 
     GtkBackend() = default;
@@ -55,8 +82,18 @@ private:
     void serve_ipc_request(WebKitURISchemeRequest* request);
     void forget_window(const std::string& label);
     void page_committed(const std::string& label);
+    void answers_asked(const std::string& label, JSCValue* token, WebKitScriptMessageReply* reply);
+    void hand_over_answers(Window& window);
+    void release_waiting(Window& window);
+    static void reply_with(Window::Waiting waiting, const std::string& list);
     void web_process_ended(const std::string& label, std::string_view reason);
     void print_requested(const std::string& label);
+    bool decide_policy(const std::string& label, WebKitPolicyDecision* decision, int type);
+    void drop_refused(const std::string& label);
+    void download_started(WebKitDownload* download);
+    void file_chooser_refused(const std::string& label);
+    void fullscreen_refused(const std::string& label);
+    bool script_dialog(const std::string& label, WebKitScriptDialog* dialog);
     Window* find(const std::string& label);
 
     BackendHost* host_ = nullptr;

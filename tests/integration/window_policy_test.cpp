@@ -1,0 +1,410 @@
+// The window stays the application's: page code, links, drops and dialogs nobody can answer
+// neither take the page away nor hold the call path, and the host's answers lend no gesture.
+
+#include "integration/host_harness.hpp"
+#include "integration/x11_probe.hpp"
+#include "platform/log.hpp"
+#include "support/child_process.hpp"
+#include "support/lines.hpp"
+#include "support/loopback_http_server.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace quorvant::test_support {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr const char* APP_PAGE = "quorvant://localhost/index.html";
+
+json ok(const json& value) { return json{{"ok", value}}; }
+
+// How many times the log has said `full` (a line that begins so) or counted it (a line of
+// "N " followed by `more`) after `from`. The counts of repeats go out only before the next line,
+// so a line of the test's own is written first.
+long said(const std::string& full, const std::string& more, std::size_t from = 0) {
+    platform::log_line("window policy test: checkpoint");
+    const std::string prefix(platform::LOG_PREFIX);
+    const std::regex count("^" + std::regex_replace(prefix, std::regex(R"([\[\]])"), R"(\$&)") +
+                           R"((\d+) )" + more + "$");
+    long total = 0;
+    for (const std::string& line : lines_of(host().stdout_text().substr(from))) {
+        std::smatch match;
+        if (line.starts_with(prefix + full)) {
+            ++total;
+        } else if (std::regex_match(line, match, count)) {
+            total += std::stol(match[1]);
+        }
+    }
+    return total;
+}
+
+std::string page_address() {
+    try {
+        return host().eval("return location.href", 2s);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+// Each way page code or a link can send the top frame elsewhere.
+struct Departure {
+    std::string name;
+    std::string script;  // `target` holds the address
+    std::string target;
+    std::string logged;  // what the log names of it
+
+    friend void PrintTo(const Departure& d, std::ostream* out) { *out << d.name; }
+};
+
+class Departures : public ::testing::TestWithParam<Departure> {
+protected:
+    static void SetUpTestSuite() { server_ = new LoopbackHttpServer; }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    static LoopbackHttpServer* server_;
+};
+LoopbackHttpServer* Departures::server_ = nullptr;
+
+constexpr const char* REFUSED = "The window 'hud' refused to navigate to ";
+constexpr const char* REFUSED_MORE = "more navigations? of window 'hud' (was|were) refused";
+
+TEST_P(Departures, LeaveThePageInPlaceWithItsCallPath) {
+    const Departure& departure = GetParam();
+    server_->set_reply({200, "<!doctype html><p>elsewhere</p>", "text/html", {}, {}});
+    std::string target = departure.target;
+    target = std::regex_replace(target, std::regex("SERVER"), server_->base_url());
+    const std::size_t from = host().stdout_text().size();
+    host().eval("window.__stayed = true; return null;");
+    host().eval("const target = " + json(target).dump() + ";\nsetTimeout(() => {\n" +
+                departure.script + "\n}, 0);\nreturn null;");
+    EXPECT_TRUE(eventually([&] { return said(REFUSED, REFUSED_MORE, from) == 1; }, 15s))
+        << host().stdout_text().substr(from);
+    EXPECT_EQ(page_address(), APP_PAGE);
+    EXPECT_EQ(host().eval("return window.__stayed === true"), true) << "the page was loaded anew";
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    // Only the first refusal of a launch is said in full; it names no more than the origin.
+    for (const std::string& line : lines_of(host().stdout_text().substr(from)))
+        if (line.find(REFUSED) != std::string::npos)
+            EXPECT_EQ(line, std::string(platform::LOG_PREFIX) + REFUSED + departure.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowPolicy, Departures,
+    ::testing::Values(
+        Departure{"HttpOrigin", "location.href = target;", "SERVER/claim?token=secret",
+                  "http://127.0.0.1"},
+        Departure{"LinkClicked",
+                  "const a = document.createElement('a'); a.href = target;"
+                  " document.body.append(a); a.click();",
+                  "SERVER/secret", "http://127.0.0.1"},
+        Departure{"FormSubmitted",
+                  "const f = document.createElement('form'); f.method = 'post';"
+                  " f.action = target; document.body.append(f); f.submit();",
+                  "SERVER/secret", "http://127.0.0.1"},
+        Departure{"AboutBlank", "location.href = target;", "about:blank", "about:"},
+        Departure{"CallScheme", "location.href = target;", "quorvant-ipc://localhost/secret",
+                  "quorvant-ipc://localhost"},
+        Departure{"OtherPort", "location.replace(target);",
+                  "quorvant://localhost:8080/index.html?secret", "quorvant://localhost"},
+        Departure{"UserInformation", "location.href = target;",
+                  "quorvant://secret@localhost/index.html", "quorvant://localhost"},
+        Departure{"DataAddress", "location.href = target;", "data:text/html,secret", "data:"}),
+    [](const auto& info) { return info.param.name; });
+
+// Pages the application itself goes to: the contacts sheet reloads with an empty query.
+TEST(WindowPolicy, TheApplicationsOwnPagesStillLoad) {
+    const std::size_t from = host().stdout_text().size();
+    const std::pair<std::string, std::string> steps[] = {
+        {"location.href = '/index.html?contacts=1';", std::string(APP_PAGE) + "?contacts=1"},
+        {"location.search = '';", std::string(APP_PAGE) + "?"},
+        {"location.href = '/index.html';", APP_PAGE},
+    };
+    for (const auto& [script, address] : steps) {
+        host().eval("setTimeout(() => { " + script + " }, 0); return null;");
+        EXPECT_TRUE(eventually([&] { return page_address() == address; }, 15s)) << script;
+        EXPECT_TRUE(eventually([] { return host().invoke("is_vault_paired") == ok(false); }, 15s));
+    }
+    EXPECT_EQ(said(REFUSED, REFUSED_MORE, from), 0);
+}
+
+// What the page never uses, asked for with the gesture that the test's own script lends.
+struct Request {
+    std::string name;
+    std::string script;
+    std::string full;  // the log line, after the prefix
+    std::string more;  // the count line's pattern, after the number
+
+    friend void PrintTo(const Request& r, std::ostream* out) { *out << r.name; }
+};
+
+// In a shown window: a hidden document may not even ask to go fullscreen.
+class Requests : public ::testing::TestWithParam<Request> {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(host().invoke("show_hud"), ok(nullptr)); }
+    static void TearDownTestSuite() { host().invoke("hide_hud"); }
+};
+
+constexpr const char* DOWNLOAD_NAME = "quorvant-download-probe.html";
+
+// Any file of that name under the home folder, where a download would be saved.
+bool downloaded() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || !std::filesystem::exists(home)) return false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             home, std::filesystem::directory_options::skip_permission_denied))
+        if (entry.path().filename().string().starts_with("quorvant-download-probe")) return true;
+    return false;
+}
+
+TEST_P(Requests, AreRefusedOnceInTheLogAndTheNextCallIsAnswered) {
+    const Request& request = GetParam();
+    const std::size_t from = host().stdout_text().size();
+    const auto left_as_it_was = [] {
+        return host().eval("return document.fullscreenElement === null") == true;
+    };
+    for (int time = 0; time < 2; ++time) {
+        host().eval(request.script + "\nreturn null;");
+        EXPECT_TRUE(eventually(left_as_it_was));
+    }
+    EXPECT_TRUE(eventually([&] { return said(request.full, request.more, from) == 2; }, 15s))
+        << host().stdout_text().substr(from);
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    EXPECT_EQ(page_address(), APP_PAGE);
+    EXPECT_FALSE(downloaded());
+    X11Probe x;
+    EXPECT_FALSE(x.has_state(host().hud_xid(), "_NET_WM_STATE_FULLSCREEN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowPolicy, Requests,
+    ::testing::Values(
+        Request{"Download",
+                std::string("const a = document.createElement('a'); a.href = '/index.html';"
+                            " a.download = '") +
+                    DOWNLOAD_NAME + "'; document.body.append(a); a.click(); a.remove();",
+                "The window 'hud' refused a download",
+                "more downloads? of window 'hud' (was|were) refused"},
+        Request{"FileChooser",
+                "const i = document.createElement('input'); i.type = 'file';"
+                " document.body.append(i); i.click(); i.remove();",
+                "The window 'hud' refused a file chooser",
+                "more file choosers? of window 'hud' (was|were) refused"},
+        Request{"Fullscreen", "await document.documentElement.requestFullscreen().catch(() => {});",
+                "The window 'hud' refused to go fullscreen",
+                "more fullscreen requests? of window 'hud' (was|were) refused"}),
+    [](const auto& info) { return info.param.name; });
+
+// The window states in which nobody can see or click a dialog, each set up and undone.
+struct Unseen {
+    std::string name;
+    std::vector<std::pair<std::string, json>> set_up, undo;
+
+    friend void PrintTo(const Unseen& u, std::ostream* out) { *out << u.name; }
+};
+
+class UnseenDialogs : public ::testing::TestWithParam<Unseen> {
+protected:
+    void SetUp() override {
+        for (const auto& [command, args] : GetParam().set_up)
+            ASSERT_EQ(host().invoke(command, args).contains("ok"), true) << command;
+    }
+    void TearDown() override {
+        for (const auto& [command, args] : GetParam().undo) host().invoke(command, args);
+    }
+};
+
+constexpr const char* ANSWERED = "The window 'hud' answered ";
+constexpr const char* ANSWERED_MORE =
+    "more script dialogs? of window 'hud' (was|were) answered unseen";
+
+TEST_P(UnseenDialogs, AreAnsweredAtOnceAndSaidOnce) {
+    const std::size_t from = host().stdout_text().size();
+    const json answers = host().eval(
+        "return [alert('seen by nobody'), confirm('sure?'), prompt('name?', 'someone')];");
+    EXPECT_EQ(answers, json::parse("[null, false, null]"));
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    EXPECT_EQ(said(ANSWERED, ANSWERED_MORE, from), 3);
+}
+
+TEST_P(UnseenDialogs, APageThatLoopsAlertsCostsTwoLines) {
+    const std::size_t from = host().stdout_text().size();
+    host().eval("for (let i = 0; i < 500; i += 1) alert(`round ${i}`); return null;");
+    EXPECT_EQ(said(ANSWERED, ANSWERED_MORE, from), 500);
+    std::size_t lines = 0;
+    for (const std::string& line : lines_of(host().stdout_text().substr(from)))
+        if (line.find("dialog") != std::string::npos || line.find("alert") != std::string::npos)
+            ++lines;
+    EXPECT_LE(lines, 2U);
+}
+
+TEST_P(UnseenDialogs, ALeavePageDialogLetsThePageGo) {
+    host().eval(
+        "addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = 'stay'; });"
+        "setTimeout(() => { location.search = '?left'; }, 0); return null;");
+    EXPECT_TRUE(eventually([] { return page_address() == std::string(APP_PAGE) + "?left"; }, 15s))
+        << page_address();
+    host().eval("setTimeout(() => { location.href = '/index.html'; }, 0); return null;");
+    EXPECT_TRUE(eventually([] { return page_address() == APP_PAGE; }, 15s));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowPolicy, UnseenDialogs,
+                         ::testing::Values(Unseen{"Hidden", {{"hide_hud", json::object()}}, {}},
+                                           Unseen{
+                                               "LettingClicksThrough",
+                                               {{"show_hud", json::object()},
+                                                {"toggle_click_through", {{"ignoreCursor", true}}}},
+                                               {{"toggle_click_through", {{"ignoreCursor", false}}},
+                                                {"hide_hud", json::object()}}}),
+                         [](const auto& info) { return info.param.name; });
+
+// Moves the pointer in small steps, as a hand does: a drag starts only past a threshold of
+// motion, and each step is a motion event of its own.
+void glide(X11Probe& x, std::pair<int, int> from, std::pair<int, int> to) {
+    constexpr int STEPS = 40;
+    for (int step = 1; step <= STEPS; ++step) {
+        x.move_pointer(from.first + (to.first - from.first) * step / STEPS,
+                       from.second + (to.second - from.second) * step / STEPS);
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+constexpr const char* DROP_REFUSED = "The window 'hud' refused a drop";
+constexpr const char* DROP_MORE = "more drops? on window 'hud' (was|were) refused";
+
+// A user drags a file from another application across the screen and lets go over the HUD.
+TEST(WindowPolicy, AFileDroppedOnTheWindowLeavesThePageInPlace) {
+    ASSERT_EQ(host().invoke("show_hud"), ok(nullptr));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quorvant-drop-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "dropped.txt";
+    { std::ofstream(file) << "a file a user dragged across the screen\n"; }
+    const std::filesystem::path ready = folder / "ready", accepted = folder / "accepted";
+    const std::size_t from = host().stdout_text().size();
+    host().eval("window.__stayed = true; return null;");
+
+    X11Probe x;
+    const auto [hud_x, hud_y] = x.origin(host().hud_xid());
+    const std::pair<int, int> source{900, 500};
+    const std::pair<int, int> target{hud_x + 190, hud_y + 110};
+    ChildRun run;
+    std::thread source_process([&] {
+        run = run_child(
+            {.argv = {DRAG_SOURCE, "file://" + file.string(), std::to_string(source.first),
+                      std::to_string(source.second), ready.string(), accepted.string()},
+             .stop_after = 90s});
+    });
+    const bool mapped = eventually([&] { return std::filesystem::exists(ready); }, 30s);
+    const std::pair<int, int> grip{source.first + 50, source.second + 50};
+    if (mapped) {
+        x.move_pointer(grip.first, grip.second);
+        x.press_button(true);
+        glide(x, grip, target);
+        // Let go only once the HUD has said it takes the drop, as a user sees the cursor change.
+        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(accepted); }, 30s));
+        x.press_button(false);
+    }
+    source_process.join();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(mapped) << "the drag source never showed its window";
+
+    EXPECT_TRUE(eventually([&] { return said(DROP_REFUSED, DROP_MORE, from) == 1; }, 15s))
+        << host().stdout_text().substr(from);
+    EXPECT_EQ(page_address(), APP_PAGE);
+    EXPECT_EQ(host().eval("return window.__stayed === true"), true) << "the page was loaded anew";
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    EXPECT_EQ(said(REFUSED, REFUSED_MORE, from), 0) << "the drop reached the page as a navigation";
+    host().invoke("hide_hud");
+}
+
+// What the page does after awaiting a host answer must not count as something the user did: it
+// could open a file chooser, start a download or go fullscreen. The test's own script lends the
+// page a gesture, which lapses within seconds: the call is made once it has.
+TEST(WindowPolicy, AnAnswerLendsThePageNoGesture) {
+    const json activation = host().eval(R"JS(
+        while (navigator.userActivation.isActive) await new Promise((r) => setTimeout(r, 100));
+        await window.__QUORVANT__.invoke('is_vault_paired');
+        return navigator.userActivation.isActive;)JS",
+                                        30s);
+    EXPECT_EQ(activation, false);
+}
+
+// The answers wait in the host for the page script's own request; a frame inside the page that
+// asks for them gets none, and the page's next call is still answered.
+TEST(WindowPolicy, AFrameCannotTakeThePagesAnswers) {
+    const json outcome = host().eval(R"JS(
+        const frame = document.createElement('iframe');
+        const heard = new Promise((resolve) => addEventListener('message', (e) => resolve(e.data)));
+        frame.src = 'data:text/html,' + encodeURIComponent(`<script>
+          const ask = (token) => window.webkit.messageHandlers.quorvantAnswers.postMessage(token);
+          Promise.race([ask('guessed').then((v) => 'took ' + v, () => 'refused'),
+                        new Promise((r) => setTimeout(() => r('held'), 3000))])
+            .then((what) => parent.postMessage(what, '*'));
+        </script>`);
+        document.body.append(frame);
+        const said = await heard;
+        frame.remove();
+        return { said, next: await window.__QUORVANT__.invoke('is_vault_paired') };)JS");
+    EXPECT_EQ(outcome, (json{{"said", "refused"}, {"next", false}}));
+}
+
+// Screenshots are kept as the test's artefacts, beside the build's other results.
+std::filesystem::path results_dir() {
+    const char* dir = std::getenv("QUORVANT_TEST_RESULTS");
+    std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : "test-results";
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// In a window the user can see and click, the page's own alert is shown and waits for them.
+TEST(WindowPolicy, AShownClickableWindowShowsThePagesAlert) {
+    ASSERT_EQ(host().invoke("show_hud"), ok(nullptr));
+    ASSERT_EQ(host().invoke("toggle_click_through", {{"ignoreCursor", false}}), ok(false));
+    const std::size_t from = host().stdout_text().size();
+    host().eval(
+        "addEventListener('click', () => { alert('Imported 3 contacts to vault!');"
+        " window.__dismissed = true; }, { once: true, capture: true }); return null;");
+    X11Probe x;
+    const auto [left, top] = x.origin(host().hud_xid());
+    x.click(left + 190, top + 110);
+    // Shown, the alert holds the page until the user closes it.
+    EXPECT_TRUE(eventually(
+        [] {
+            try {
+                host().eval("return null;", 1s);
+                return false;
+            } catch (const std::exception&) {
+                return true;
+            }
+        },
+        15s));
+    write_png(x.capture(host().hud_xid()), (results_dir() / "window-policy-alert.png").string());
+    x.click(left + 190, top + 166);  // its Close button
+    EXPECT_TRUE(eventually(
+        [] {
+            try {
+                return host().eval("return window.__dismissed === true", 1s) == true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        },
+        15s));
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    EXPECT_EQ(said(ANSWERED, ANSWERED_MORE, from), 0);
+    host().invoke("hide_hud");
+}
+
+}  // namespace
+}  // namespace quorvant::test_support
