@@ -8,23 +8,17 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <iomanip>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace quorvant::test_support {
 namespace {
 
 using nlohmann::json;
-
-std::filesystem::path results_dir() {
-    const char* dir = std::getenv("QUORVANT_TEST_RESULTS");
-    std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : "test-results";
-    std::filesystem::create_directories(path);
-    return path;
-}
 
 template <typename... Parts>
 std::string text(const Parts&... parts) {
