@@ -24,13 +24,6 @@ namespace {
 
 using nlohmann::json;
 
-std::filesystem::path results_dir() {
-    const char* dir = std::getenv("QUORVANT_TEST_RESULTS");
-    std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : "test-results";
-    std::filesystem::create_directories(path);
-    return path;
-}
-
 // One notch of a mouse wheel turned towards the user at (x, y) on the screen.
 void wheel_down(int x, int y) {
     Display* display = XOpenDisplay(nullptr);

@@ -17,14 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-// Screenshots are kept as the test's artefacts, beside the build's other results.
-std::filesystem::path results_dir() {
-    const char* dir = std::getenv("QUORVANT_TEST_RESULTS");
-    std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : "test-results";
-    std::filesystem::create_directories(path);
-    return path;
-}
-
 std::size_t colour_count(const X11Probe::Image& image) {
     return std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size();
 }

@@ -360,14 +360,6 @@ TEST(WindowPolicy, AFrameCannotTakeThePagesAnswers) {
     EXPECT_EQ(outcome, (json{{"said", "refused"}, {"next", false}}));
 }
 
-// Screenshots are kept as the test's artefacts, beside the build's other results.
-std::filesystem::path results_dir() {
-    const char* dir = std::getenv("QUORVANT_TEST_RESULTS");
-    std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : "test-results";
-    std::filesystem::create_directories(path);
-    return path;
-}
-
 // In a window the user can see and click, the page's own alert is shown and waits for them.
 TEST(WindowPolicy, AShownClickableWindowShowsThePagesAlert) {
     ASSERT_EQ(host().invoke("show_hud"), ok(nullptr));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -173,6 +174,13 @@ X11Probe::Image X11Probe::capture(unsigned long window) {
             image.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(raw, x, y)) | opaque);
     XDestroyImage(raw);
     return image;
+}
+
+std::filesystem::path results_dir() {
+    const char* dir = std::getenv("QUORVANT_TEST_RESULTS");
+    std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : "test-results";
+    std::filesystem::create_directories(path);
+    return path;
 }
 
 bool write_png(const X11Probe::Image& image, const std::string& path) {

@@ -5,6 +5,7 @@
 struct _XDisplay;
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,9 @@ private:
 
 // Writes an image as a PNG file, its see-through parts over black; false when that fails.
 bool write_png(const X11Probe::Image& image, const std::string& path);
+
+// Where screenshots are kept as the tests' artefacts: QUORVANT_TEST_RESULTS, beside the build's
+// other results, else test-results under the working directory. Made when missing.
+std::filesystem::path results_dir();
 
 }  // namespace quorvant::test_support

@@ -2,6 +2,7 @@
 //
 //   const browser = await open_browser(origin, { viewport: { width, height } });
 //   open_browser(origin, { pip_windows: true })  // for tests that open Picture-in-Picture windows
+//   open_browser(origin, { scrollbars: true })   // draws scroll bars, which Playwright hides by default
 //   const page = await browser.new_page();      // page.errors collects uncaught page errors,
 //                                                // page.console_lines the console's texts
 //   await browser.close();                       // also removes the profile
@@ -15,12 +16,13 @@ const CHROMIUM = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
 
 export const RESULTS_DIR = fileURLToPath(new URL('../../test-results', import.meta.url));
 
-export async function open_browser(origin, { viewport = { width: 380, height: 220 }, pip_windows = false } = {}) {
+export async function open_browser(origin, { viewport = { width: 380, height: 220 }, pip_windows = false, scrollbars = false } = {}) {
   mkdirSync(RESULTS_DIR, { recursive: true });
   const profile = mkdtempSync(join(tmpdir(), 'quorvant-e2e-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
+    ignoreDefaultArgs: scrollbars ? ['--hide-scrollbars'] : undefined,
     // Playwright's viewport emulation and request routing take hold of Picture-in-Picture windows
     // too, resizing them and stalling their style sheet: there only the page gets the viewport,
     // and other hosts are cut off at the resolver instead.
