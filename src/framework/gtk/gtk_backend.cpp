@@ -158,6 +158,15 @@ std::string window_named(const std::string& label) {
     return std::string(platform::LOG_PREFIX) + "The window '" + label + "' ";
 }
 
+// A notice of window `label` whose repeats read "1 more drop on window 'hud' was refused".
+platform::RepeatedNotice counted(const std::string& label, std::string_view one,
+                                 std::string_view many, std::string_view what) {
+    const std::string window = " window '" + label + "' ";
+    return {platform::LogStream::Stdout, platform::LOG_PREFIX,
+            "more " + std::string(one) + window + "was " + std::string(what),
+            "more " + std::string(many) + window + "were " + std::string(what)};
+}
+
 std::string_view dialog_kind(WebKitScriptDialogType type) {
     switch (type) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
@@ -175,24 +184,12 @@ std::string_view dialog_kind(WebKitScriptDialogType type) {
 }  // namespace
 
 GtkBackend::Refusals::Refusals(const std::string& label)
-    : navigation(platform::LogStream::Stdout, platform::LOG_PREFIX,
-                 "more navigation of window '" + label + "' was refused",
-                 "more navigations of window '" + label + "' were refused"),
-      drop(platform::LogStream::Stdout, platform::LOG_PREFIX,
-           "more drop on window '" + label + "' was refused",
-           "more drops on window '" + label + "' were refused"),
-      download(platform::LogStream::Stdout, platform::LOG_PREFIX,
-               "more download of window '" + label + "' was refused",
-               "more downloads of window '" + label + "' were refused"),
-      file_chooser(platform::LogStream::Stdout, platform::LOG_PREFIX,
-                   "more file chooser of window '" + label + "' was refused",
-                   "more file choosers of window '" + label + "' were refused"),
-      fullscreen(platform::LogStream::Stdout, platform::LOG_PREFIX,
-                 "more fullscreen request of window '" + label + "' was refused",
-                 "more fullscreen requests of window '" + label + "' were refused"),
-      dialog(platform::LogStream::Stdout, platform::LOG_PREFIX,
-             "more script dialog of window '" + label + "' was answered unseen",
-             "more script dialogs of window '" + label + "' were answered unseen") {}
+    : navigation(counted(label, "navigation of", "navigations of", "refused")),
+      drop(counted(label, "drop on", "drops on", "refused")),
+      download(counted(label, "download of", "downloads of", "refused")),
+      file_chooser(counted(label, "file chooser of", "file choosers of", "refused")),
+      fullscreen(counted(label, "fullscreen request of", "fullscreen requests of", "refused")),
+      dialog(counted(label, "script dialog of", "script dialogs of", "answered unseen")) {}
 
 std::expected<std::unique_ptr<GtkBackend>, Error> GtkBackend::create() {
     // The idle-time source and click-through speak X11; elsewhere GTK runs through XWayland.
@@ -383,7 +380,8 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
                      G_CALLBACK(+[](WebKitWebView* source, WebKitFileChooserRequest* request,
                                     gpointer self) -> gboolean {
                          webkit_file_chooser_request_cancel(request);
-                         static_cast<GtkBackend*>(self)->file_chooser_refused(label_of(source));
+                         static_cast<GtkBackend*>(self)->refuse(
+                             label_of(source), &Refusals::file_chooser, "refused a file chooser");
                          return TRUE;
                      }),
                      this);
@@ -420,7 +418,8 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
                          G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, int, int,
                                         guint time, gpointer self) -> gboolean {
                              gtk_drag_finish(context, FALSE, FALSE, time);
-                             static_cast<GtkBackend*>(self)->drop_refused(label_of(widget));
+                             static_cast<GtkBackend*>(self)->refuse(
+                                 label_of(widget), &Refusals::drop, "refused a drop");
                              return TRUE;
                          }),
                          this);
@@ -436,15 +435,10 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     // Realised but not mapped: the native window exists, so its handle can be asked for,
     // while the window stays hidden until something shows it.
     gtk_widget_realize(window);
-    windows_[record.label] = Window{window,
-                                    webview,
-                                    false,
-                                    record.always_on_top,
-                                    false,
-                                    0,
-                                    ReloadPolicy{},
-                                    false,
-                                    std::make_unique<Refusals>(record.label)};
+    windows_[record.label] = Window{.window = window,
+                                    .webview = webview,
+                                    .always_on_top = record.always_on_top,
+                                    .refusals = std::make_unique<Refusals>(record.label)};
 
     const std::string url = std::string(APP_ORIGIN) + "/" + record.url;
     webkit_web_view_load_uri(webview, url.c_str());
@@ -667,38 +661,29 @@ bool GtkBackend::decide_policy(const std::string& label, WebKitPolicyDecision* d
         return false;
     }
     webkit_policy_decision_ignore(decision);
-    if (Window* window = find(label))
-        window->refusals->navigation.say(window_named(label) + "refused to navigate to " +
-                                         loggable_origin(uri != nullptr ? uri : ""));
+    refuse(label, &Refusals::navigation,
+           "refused to navigate to " + loggable_origin(uri != nullptr ? uri : ""));
     return true;
 }
 
-void GtkBackend::drop_refused(const std::string& label) {
+void GtkBackend::refuse(const std::string& label, platform::RepeatedNotice Refusals::*notice,
+                        const std::string& what) {
     if (Window* window = find(label))
-        window->refusals->drop.say(window_named(label) + "refused a drop");
+        (window->refusals.get()->*notice).say(window_named(label) + what);
 }
 
 // Cancelled before the engine asks where to save it, so nothing is written.
 void GtkBackend::download_started(WebKitDownload* download) {
     webkit_download_cancel(download);
     WebKitWebView* view = webkit_download_get_web_view(download);
-    const std::string label = view != nullptr ? label_of(view) : "";
-    if (Window* window = find(label))
-        window->refusals->download.say(window_named(label) + "refused a download");
-}
-
-void GtkBackend::file_chooser_refused(const std::string& label) {
-    if (Window* window = find(label))
-        window->refusals->file_chooser.say(window_named(label) + "refused a file chooser");
+    refuse(view != nullptr ? label_of(view) : "", &Refusals::download, "refused a download");
 }
 
 // Handled, the request leaves the window as it is, but the engine still lays the page out as
 // fullscreen; it is sent back out of that state from a script world of the host's own, which
 // page code cannot reach.
 void GtkBackend::fullscreen_refused(const std::string& label) {
-    Window* window = find(label);
-    if (window == nullptr) return;
-    window->refusals->fullscreen.say(window_named(label) + "refused to go fullscreen");
+    refuse(label, &Refusals::fullscreen, "refused to go fullscreen");
     post([this, label] {
         constexpr std::string_view LEAVE = "document.exitFullscreen().catch(() => {});";
         if (Window* refused = find(label))

@@ -62,9 +62,9 @@ private:
         bool ignore_cursor_events = false;
         // Counts the documents the webview has committed to; a call's answer is for its own.
         std::uint64_t page = 0;
-        ReloadPolicy reloads;
+        ReloadPolicy reloads{};
         bool print_refused = false;
-        std::unique_ptr<Refusals> refusals;
+        std::unique_ptr<Refusals> refusals{};
         // The page script's standing requests for answers, held until there are some, and the
         // answers that came before them: both belong to the document that `page` counts, whose
         // script named itself by `answers_token` in its first request.
@@ -72,9 +72,9 @@ private:
             WebKitScriptMessageReply* reply;
             JSCContext* context;
         };
-        std::deque<Waiting> waiting;
-        std::optional<std::string> answers_token;
-        std::string queued_answers;
+        std::deque<Waiting> waiting{};
+        std::optional<std::string> answers_token{};
+        std::string queued_answers{};
     };
 
     GtkBackend() = default;
@@ -89,9 +89,10 @@ private:
     void web_process_ended(const std::string& label, std::string_view reason);
     void print_requested(const std::string& label);
     bool decide_policy(const std::string& label, WebKitPolicyDecision* decision, int type);
-    void drop_refused(const std::string& label);
+    // Says, through one of window `label`'s notices, what it refused.
+    void refuse(const std::string& label, platform::RepeatedNotice Refusals::*notice,
+                const std::string& what);
     void download_started(WebKitDownload* download);
-    void file_chooser_refused(const std::string& label);
     void fullscreen_refused(const std::string& label);
     bool script_dialog(const std::string& label, WebKitScriptDialog* dialog);
     Window* find(const std::string& label);
