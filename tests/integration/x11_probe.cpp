@@ -219,10 +219,9 @@ bool write_png(const X11Probe::Image& image, const std::string& path) {
 }
 
 void X11Probe::click(int x, int y) {
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XSync(display_, False);
+    move_pointer(x, y);
+    press_button(true);
+    press_button(false);
 }
 
 void X11Probe::move_pointer(int x, int y) {
