@@ -9,31 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace quorvant::test_support {
 namespace {
 
 using nlohmann::json;
-
-// One notch of a mouse wheel turned towards the user at (x, y) on the screen.
-void wheel_down(int x, int y) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) throw std::runtime_error("cannot open the X display");
-    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
-    XTestFakeButtonEvent(display, 5, True, CurrentTime);
-    XTestFakeButtonEvent(display, 5, False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
 
 class ContactsWindow : public ::testing::Test {
 protected:
@@ -185,7 +168,7 @@ TEST_F(ContactsWindow, TheWheelBringsTheSwitchersLastStyleOnScreenForAClick) {
     const auto [left, top] = x.origin(hud);
     for (int notch = 0; notch < 20 && !last["shown"].get<bool>(); ++notch) {
         const json before = last;
-        wheel_down(left + before["bar"][0].get<int>(), top + before["bar"][1].get<int>());
+        x.wheel_down(left + before["bar"][0].get<int>(), top + before["bar"][1].get<int>());
         ASSERT_TRUE(eventually([&] {
             last = locate();
             return last["scrollLeft"] != before["scrollLeft"];

@@ -234,6 +234,13 @@ void X11Probe::press_button(bool down) {
     XSync(display_, False);
 }
 
+void X11Probe::wheel_down(int x, int y) {
+    move_pointer(x, y);
+    XTestFakeButtonEvent(display_, 5, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 5, False, CurrentTime);
+    XSync(display_, False);
+}
+
 int X11Probe::button_presses(unsigned long window) {
     XSync(display_, False);
     int presses = 0;

@@ -55,6 +55,8 @@ public:
     // with them.
     void move_pointer(int x, int y);
     void press_button(bool down);
+    // One notch of the mouse wheel turned towards the user, at (x, y) on the screen.
+    void wheel_down(int x, int y);
     int button_presses(unsigned long window);
 
 private:
