@@ -4,6 +4,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { open_browser, RESULTS_DIR } from './support/browser.mjs';
+import { SIDEWAYS_BAR_WHEELS, wheel_over_bar } from './support/sideways_wheel.mjs';
 import { DIST_DIR, start_test_server } from './support/test_server.mjs';
 
 const VIEWPORTS = [
@@ -87,6 +88,18 @@ describe('contacts sheet style switcher in Chromium', () => {
       where = moved;
     }
     return where;
+  }
+
+  for (const [what, wheel, expected] of SIDEWAYS_BAR_WHEELS) {
+    it(`${what} over the switcher at 380x220`, async () => {
+      const page = await open_sheet('ios', VIEWPORTS[0]);
+      const result = await wheel_over_bar(page, page.getByTestId('sheet-style-switcher'), wheel);
+      // Room for more than a wheel without the sideways or Ctrl check would move it.
+      assert.ok(result.range > 60, `the switcher scrolls ${result.range} px`);
+      assert.deepEqual({ moved: result.moved, taken: result.taken }, expected(result));
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
   }
 
   for (const viewport of VIEWPORTS) {

@@ -407,4 +407,32 @@ describe('removing a friend in Chromium', () => {
         await page.screenshot({ path: join(RESULTS_DIR, `directory-remove-${shot}-${size}.png`) });
       }));
   }
+
+  // No request can name a friend with such an id; the page must not claim the server kept it.
+  const DOT_FRIENDS = [
+    ['..', 'Ivo'],
+    ['.', 'Uma'],
+  ];
+  it('keeps each friend whose id cannot name it in a request and says it cannot be removed, sending nothing', () =>
+    in_directory_at_each_size(
+      {},
+      (server) => server.set_friends(DOT_FRIENDS.map(([friendId, name]) => ({ ...KENJI, friendId, name }))),
+      async (page, size) => {
+        const deletions = [];
+        page.on('request', (request) => request.method() === 'DELETE' && deletions.push(request.url()));
+        await page.getByRole('button', { name: 'All (2)' }).waitFor();
+        for (const [friendId, name] of DOT_FRIENDS) {
+          const card = page.getByTestId('friend-card').filter({ hasText: name });
+          await card.getByTitle('Remove friend').click();
+          const notice = card.getByRole('alert');
+          await notice.waitFor();
+          assert.equal(await notice.innerText(), 'This friend cannot be removed.', `the friend ${friendId}`);
+          assert.equal(await page.getByRole('alert').count(), 1);
+          await notice.scrollIntoViewIfNeeded();
+        }
+        assert.equal(await page.getByTestId('friend-card').count(), 2);
+        assert.deepEqual(deletions, []);
+        await page.screenshot({ path: join(RESULTS_DIR, `directory-remove-unsendable-${size}.png`) });
+      },
+    ));
 });

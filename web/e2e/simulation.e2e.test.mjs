@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, afterEach, before, beforeEach, describe, it } from 'node:test';
 import { open_browser, RESULTS_DIR } from './support/browser.mjs';
+import { SIDEWAYS_BAR_WHEELS, wheel_over_bar } from './support/sideways_wheel.mjs';
 import { start_test_server, wait_until } from './support/test_server.mjs';
 
 const DESKTOP = { width: 1280, height: 800 };
@@ -236,6 +237,14 @@ describe('chat-client simulation in Chromium', () => {
     });
     assert.deepEqual(line_wheel, { moved: 48, taken: true });
   });
+
+  for (const [what, wheel, expected] of SIDEWAYS_BAR_WHEELS) {
+    it(`${what} over the control bar in the desktop window`, async () => {
+      await open(HUD_WINDOW);
+      const result = await wheel_over_bar(page, bar_row(), wheel);
+      assert.deepEqual({ moved: result.moved, taken: result.taken }, expected(result));
+    });
+  }
 
   it('works a control that the mouse presses at the edge of the desktop window without moving the bar', async () => {
     await open(HUD_WINDOW);

@@ -10,12 +10,14 @@ export type KeptRemoval = Exclude<RemovalOutcome, 'removed'>;
 const KEPT_REMOVAL_TEXT: Record<KeptRemoval, string> = {
   kept: 'The server kept this friend. Try again later.',
   unreached: 'The server could not be reached. Try again later.',
+  // No request went out, so the words claim nothing of the server; and trying again would end the same way.
+  unsendable: 'This friend cannot be removed.',
 };
 
 export interface FriendCardProps {
   friend: FriendView;
   onRemove: (friendId: string) => void;
-  /** The last removal of this friend left it on the server: the card stays and says why. */
+  /** The last removal of this friend did not take it away: the card stays and says why. */
   keptRemoval?: KeptRemoval | null;
 }
 

@@ -35,7 +35,7 @@ function on_width_change(changed: () => void): () => void {
   return () => lists.forEach((list) => list.removeEventListener('change', changed));
 }
 
-/** The friend whose last removal left it on the server, and why. */
+/** The friend whose last removal left its card, and why. */
 export interface KeptRemovalNotice {
   friendId: string;
   outcome: KeptRemoval;

@@ -179,6 +179,25 @@ describe('SquadDirectory removal', () => {
   });
 });
 
+describe('SquadDirectory removal that cannot be sent', () => {
+  // No request can name these friends: the card stays and claims nothing of the server.
+  it.each(['..', '.'])('keeps the friend with the id %j and says it cannot be removed, asking no one', async (friendId) => {
+    const rest = await vi.importActual<typeof import('../net/rest_client')>('../net/rest_client');
+    vi.mocked(delete_friend).mockImplementation(rest.delete_friend);
+    const request = vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError('Failed to fetch'));
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    vi.mocked(fetch_friends).mockResolvedValue([friend_view({ friendId, name: 'Dot' })]);
+    await open_directory();
+    fireEvent.click(within(card_of('Dot')).getByTitle('Remove friend'));
+    const notice = await screen.findByRole('alert');
+    expect(notice).toHaveTextContent(/^This friend cannot be removed\.$/);
+    expect(card_of('Dot')).toContainElement(notice);
+    expect(card_names()).toEqual(['Dot']);
+    expect(request).not.toHaveBeenCalled();
+    expect(warn).toHaveBeenCalledOnce();
+  });
+});
+
 describe('SquadDirectory add dialog', () => {
   function open_dialog(): HTMLElement {
     fireEvent.click(screen.getByText('Add Friend'));

@@ -38,7 +38,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   const [form, setForm] = useState<FriendForm>(INITIAL_FRIEND_FORM);
   // Counted once per opening of the tab, before the first paint, so the banner never pops in late.
   const [milestone, setMilestone] = useState(() => open_usage_milestone());
-  // The friend whose removal left it on the server, and why; the user's next step puts the notice away.
+  // The friend whose removal left its card, and why; the user's next step puts the notice away.
   const [keptRemoval, setKeptRemoval] = useState<KeptRemovalNotice | null>(null);
   const [addError, setAddError] = useState<string | null>(null);
   // Why an add failed belongs to the dialog it was made in: every closing (Cancel, Escape, a success)

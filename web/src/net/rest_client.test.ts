@@ -95,7 +95,7 @@ describe('requests', () => {
   it.each(['', '.', '..'])('sends nothing for the path value %j', async (value) => {
     await expect(fetch_claim(value)).rejects.toThrow(new Error('Failed to fetch claim token'));
     await expect(submit_claim(value, CLAIM)).rejects.toThrow(new Error('Failed to submit claim'));
-    await expect(delete_friend(value, 'u')).resolves.toBe('kept');
+    await expect(delete_friend(value, 'u')).resolves.toBe('unsendable');
     expect(fetch_mock).not.toHaveBeenCalled();
   });
 });

@@ -80,9 +80,10 @@ export async function create_friend(data: object): Promise<unknown> {
 
 /**
  * What became of a friend the user removed: gone from the server, kept there (a refusal, or an
- * answer that is not the server's own), or not known to the server at all because no request got through.
+ * answer that is not the server's own), not known to the server at all because no request got through,
+ * or never asked for, because the friend's id cannot name it in a request.
  */
-export type RemovalOutcome = 'removed' | 'kept' | 'unreached';
+export type RemovalOutcome = 'removed' | 'kept' | 'unreached' | 'unsendable';
 
 /** A server that no longer has the friend says so with these, in its own JSON. */
 const GONE_STATUSES = [404, 410];
@@ -90,7 +91,7 @@ const GONE_STATUSES = [404, 410];
 /** Never rejects: every way a removal can end is an outcome the card tells. */
 export async function delete_friend(friendId: string, userId: string): Promise<RemovalOutcome> {
   const segment = path_segment(friendId);
-  if (segment === undefined) return 'kept';
+  if (segment === undefined) return 'unsendable';
   let response: Response;
   try {
     response = await fetch(`${API_BASE}/friends/${segment}?userId=${encodeURIComponent(userId)}`, { method: 'DELETE' });
