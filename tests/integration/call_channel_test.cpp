@@ -7,10 +7,12 @@
 #include "support/loopback_http_server.hpp"
 
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -400,6 +402,105 @@ TEST(CallChannel, AnAnswerForAPageThatNavigatedAwayIsDropped) {
 
     ::unsetenv("https_proxy");
     open_page(APP_PAGE);
+}
+
+// Calls made synchronously, one after another: the page takes no answer before its script has
+// ended, so the first answer comes alone to the page script's standing request and the others
+// together to its next one, each to a page callback that throws.
+TEST(CallChannel, APageCallbackThatThrowsCostsNoOtherAnswerItsDelivery) {
+    const json outcome = host().eval("const key = " + json(host().invoke_key).dump() + ";\n" + R"JS(
+const q = window.__QUORVANT__;
+const got = [];
+const throwing = (tag) => q.transformCallback(() => { got.push(tag); throw new Error(tag); }, true);
+for (let call = 0; call < 4; call += 1) {
+  const request = new XMLHttpRequest();
+  request.open('POST', 'quorvant-ipc://localhost/is_vault_paired', false);
+  request.setRequestHeader('Content-Type', 'application/json');
+  request.setRequestHeader('Quorvant-Invoke-Key', key);
+  request.setRequestHeader('Quorvant-Callback', String(throwing(call)));
+  request.setRequestHeader('Quorvant-Error', String(throwing(`failed ${call}`)));
+  request.send('{}');
+}
+const unanswered = new Promise((resolve) => setTimeout(() => resolve('no answer'), 5000));
+const next = await Promise.race([q.invoke('is_vault_paired'), unanswered]);
+return { got, next };)JS");
+    EXPECT_EQ(outcome, (json{{"got", {0, 1, 2, 3}}, {"next", false}}));
+}
+
+// The token the page script's requests for answers carry, as the host receives them.
+class AnswersToken {
+public:
+    AnswersToken()
+        : signal_(g_signal_lookup("script-message-with-reply-received",
+                                  WEBKIT_TYPE_USER_CONTENT_MANAGER)),
+          seen_(std::make_shared<Seen>()) {
+        // The hook runs on the loop thread and may still be running when it is removed: what it
+        // writes to lives until GLib lets it go.
+        hook_ = g_signal_add_emission_hook(
+            signal_, 0, record, new std::shared_ptr<Seen>(seen_),
+            [](gpointer seen) { delete static_cast<std::shared_ptr<Seen>*>(seen); });
+    }
+    ~AnswersToken() { g_signal_remove_emission_hook(signal_, hook_); }
+    AnswersToken(const AnswersToken&) = delete;
+    AnswersToken& operator=(const AnswersToken&) = delete;
+
+    // The last token asked with; empty before any.
+    std::string last() const {
+        std::lock_guard lock(seen_->mutex);
+        return seen_->token;
+    }
+
+private:
+    struct Seen {
+        std::mutex mutex;
+        std::string token;
+    };
+
+    static gboolean record(GSignalInvocationHint*, guint, const GValue* values, gpointer data) {
+        auto* message = JSC_VALUE(g_value_get_object(&values[1]));
+        if (jsc_value_is_string(message)) {
+            g_autofree char* token = jsc_value_to_string(message);
+            const auto& seen = *static_cast<std::shared_ptr<Seen>*>(data);
+            std::lock_guard lock(seen->mutex);
+            seen->token = token;
+        }
+        return TRUE;
+    }
+
+    guint signal_;
+    std::shared_ptr<Seen> seen_;
+    gulong hook_ = 0;
+};
+
+// Two more requests with the page script's token, held behind the one the script holds, each
+// handing what it gets to the page's callbacks as the script does: every answer goes to the
+// request held longest, so the script's takes the first call's, these the next two, and the one
+// the script made since then the last.
+TEST(CallChannel, AnswersGoToTheRequestHeldLongest) {
+    const AnswersToken token;
+    ASSERT_EQ(host().invoke("is_vault_paired"), ok(false));
+    ASSERT_TRUE(eventually([&] { return !token.last().empty(); }));
+    const json rounds = host().eval("const token = " + json(token.last()).dump() + ";\n" + R"JS(
+const handler = window.webkit.messageHandlers.quorvantAnswers;
+const took = [];
+for (const name of ['first', 'second']) {
+  handler.postMessage(token).then((text) => {
+    took.push(name);
+    for (const [id, value] of JSON.parse(text)) window[`_${id}`]?.(value);
+  });
+}
+const rounds = [];
+for (let round = 0; round < 4; round += 1) {
+  const unanswered = new Promise((resolve) => setTimeout(() => resolve('no answer'), 5000));
+  const answer = await Promise.race([window.__QUORVANT__.invoke('is_vault_paired'), unanswered]);
+  rounds.push({ answer, took: [...took] });
+}
+return rounds;)JS");
+    const auto round = [](std::vector<std::string> took) {
+        return json{{"answer", false}, {"took", took}};
+    };
+    EXPECT_EQ(rounds, json::array({round({}), round({"first"}), round({"first", "second"}),
+                                   round({"first", "second"})}));
 }
 
 }  // namespace

@@ -125,6 +125,33 @@ std::optional<std::uint64_t> repeats_in(std::string_view line) {
     return count;
 }
 
+// Its last repeats have no later line to go out before: they are said as the notice goes.
+TEST(RepeatedNotice, ACountNotYetSaidIsSaidWhenTheNoticeGoesAway) {
+    test_support::CapturedStreams streams;
+    {
+        RepeatedNotice notice(LogStream::Stdout, "[test] ", "more repeat", "more repeats");
+        notice.say("[test] the notice");
+        notice.say("[test] the notice");
+    }
+    write_stdout_line("after");
+    EXPECT_EQ(lines_of(streams.give_back()),
+              (std::vector<std::string>{"[test] the notice", "[test] 1 more repeat", "after"}));
+}
+
+// The other notice's first line is a line of the log like any other, on either stream.
+TEST(RepeatedNotice, ACountGoesOutBeforeAnotherNoticesFirstLine) {
+    test_support::CapturedStreams streams;
+    {
+        RepeatedNotice repeated(LogStream::Stdout, "[test] ", "more repeat", "more repeats");
+        RepeatedNotice other(LogStream::Stderr, "[other] ", "more other", "more others");
+        for (int i = 0; i < 3; ++i) repeated.say("[test] the notice");
+        other.say("[other] the first");
+    }
+    EXPECT_EQ(lines_of(streams.give_back()),
+              (std::vector<std::string>{"[test] the notice", "[test] 2 more repeats",
+                                        "[other] the first"}));
+}
+
 // Threads that all start on one notice at once, while writing lines of their own to the other
 // stream: the notice's line comes out once and before any count of it, and the counts add up
 // to every repeat, the last said when the notice goes away. The race is at the start, so it is
