@@ -11,6 +11,11 @@ const VIEWPORTS = [
   ['phone', { width: 390, height: 844 }],
 ];
 
+/** Resolves once the card's turn has finished, so a screenshot shows a face, not a slant. */
+function card_at_rest(page) {
+  return page.getByTestId('claim-card').evaluate((card) => Promise.all(card.getAnimations().map((a) => a.finished)));
+}
+
 describe('Friend Card portal in Chromium', () => {
   let server;
   let browser;
@@ -37,11 +42,6 @@ describe('Friend Card portal in Chromium', () => {
     await page.goto(`${server.origin}/?token=${token}`);
     await page.getByRole('form', { name: 'Friend Card' }).waitFor();
     return page;
-  }
-
-  /** Resolves once the card's turn has finished, so a screenshot shows a face, not a slant. */
-  function card_at_rest(page) {
-    return page.getByTestId('claim-card').evaluate((card) => Promise.all(card.getAnimations().map((a) => a.finished)));
   }
 
   /** A full-page shot taken while scrolled would paint the sticky header mid-page. */
@@ -198,4 +198,83 @@ describe('Friend Card portal in Chromium', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+});
+
+// In the 380 x 220 window the form is taller than the window: Save lies at its foot, the failure's
+// words at its head and the saved card's top about as far up.
+describe('what a click on Save led to, in Chromium', () => {
+  const SIZES = [
+    ['window', { width: 380, height: 220 }],
+    ['phone', { width: 390, height: 844 }],
+    ['desktop', { width: 1280, height: 800 }],
+  ];
+
+  /** Where a user would click the element, after checking that nothing lies on top of it there. */
+  async function click_where_seen(page, locator) {
+    const point = await locator.evaluate((element) => {
+      const box = element.getBoundingClientRect();
+      const x = box.left + box.width / 2;
+      const y = box.top + box.height / 2;
+      const hit = document.elementFromPoint(x, y);
+      return { x, y, taken: element.contains(hit), over: hit?.closest('[data-testid]')?.dataset.testid ?? hit?.tagName ?? 'nothing' };
+    });
+    assert.ok(point.taken, `Save lies under ${point.over}`);
+    await page.mouse.click(point.x, point.y);
+  }
+
+  /** How the words stand: focused, wholly between the header and the window's foot, on top there. */
+  function words_as_seen(page, words) {
+    return page.evaluate((words) => {
+      const element = [...document.querySelectorAll('[role=alert], h2')].find((e) => e.textContent === words);
+      const box = element.getBoundingClientRect();
+      const header = document.querySelector('header').getBoundingClientRect().bottom;
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return {
+        seen: { focused: document.activeElement === element, inView: box.top >= header && box.bottom <= innerHeight, onTop: element.contains(hit) },
+        at: `words at ${Math.round(box.top)}..${Math.round(box.bottom)}, header to ${Math.round(header)}, window to ${innerHeight}`,
+      };
+    }, words);
+  }
+
+  for (const [when, options, words, shot] of [
+    // The desktop host answers every /api path with the page document, at 200.
+    ['the host answers with its page', { api: false }, 'Failed to submit claim', 'refused'],
+    ['the server takes the claim', {}, 'Your Card is Saved! 🎉', 'saved'],
+  ]) {
+    it(`shows "${words}" where the user is, and focuses it, when ${when}`, async () => {
+      const server = await start_test_server(options);
+      const browser = await open_browser(server.origin);
+      const [found, where] = [{}, {}];
+      try {
+        for (const [size, viewport] of SIZES) {
+          const page = await browser.new_page();
+          await page.setViewportSize(viewport);
+          await page.goto(`${server.origin}/?token=seen-${size}`);
+          // The lookup fails on either server; its words at the form's head move what lies below.
+          await page.getByRole('alert').waitFor();
+          const save = page.getByTestId('claim-submit');
+          // As far as it takes to show Save, as a user turning the wheel goes.
+          await save.evaluate((button) => button.scrollIntoView({ block: 'nearest' }));
+          const scrolled = await page.evaluate(() => scrollY);
+
+          await click_where_seen(page, save);
+          await page.getByText(words, { exact: true }).waitFor();
+          await card_at_rest(page);
+          await page.waitForFunction(() => !document.querySelector('[data-testid=claim-submit]').disabled);
+          const { seen, at } = await words_as_seen(page, words);
+          // Where all of it fits, the view stays where the user left it.
+          if (size === 'desktop') seen.unmoved = (await page.evaluate(() => scrollY)) === scrolled;
+          [found[size], where[size]] = [seen, at];
+          await page.screenshot({ path: join(RESULTS_DIR, `claim-save-${shot}-${size}.png`) });
+          assert.deepEqual(page.errors, []);
+          await page.close();
+        }
+      } finally {
+        await browser.close();
+        await server.close();
+      }
+      const wanted = { focused: true, inView: true, onTop: true };
+      assert.deepEqual(found, { window: wanted, phone: wanted, desktop: { ...wanted, unmoved: true } }, JSON.stringify(where));
+    });
+  }
 });

@@ -1,3 +1,4 @@
+import type { Ref } from 'react';
 import { CircleCheck, Copy, ExternalLink, Globe, RotateCcw, Sparkles } from 'lucide-react';
 import { DOWNLOAD_LINK } from './claim_form';
 import { type ClaimPreview, NameInLine } from './ClaimCardFront';
@@ -10,6 +11,9 @@ export interface ClaimCardBackProps {
   city: string;
   cardLink: string;
   preview: ClaimPreview;
+  /** The face and its heading, which the view brings before the user once the card is saved. */
+  faceRef?: Ref<HTMLDivElement>;
+  headingRef?: Ref<HTMLHeadingElement>;
   onEdit: () => void;
   onWithdraw: () => void;
 }
@@ -20,11 +24,24 @@ const COPY_LABELS: Record<CopyOutcome, string> = {
   failed: 'Copy blocked',
 };
 
-export function ClaimCardBack({ brandName, hidden, inviterName, city, cardLink, preview, onEdit, onWithdraw }: ClaimCardBackProps) {
+export function ClaimCardBack({
+  brandName,
+  hidden,
+  inviterName,
+  city,
+  cardLink,
+  preview,
+  faceRef,
+  headingRef,
+  onEdit,
+  onWithdraw,
+}: ClaimCardBackProps) {
   const [copyOutcome, copy] = useCopyFeedback();
   return (
+    // The scroll margin keeps the face's top clear of the portal's header, stuck over the window's top.
     <div
-      className="card-back absolute top-0 left-0 w-full glass-panel rounded-3xl p-6 sm:p-7 shadow-2xl border border-white/10 overflow-hidden"
+      ref={faceRef}
+      className="card-back scroll-mt-[4.5rem] absolute top-0 left-0 w-full glass-panel rounded-3xl p-6 sm:p-7 shadow-2xl border border-white/10 overflow-hidden"
       aria-hidden={hidden}
       inert={hidden}
       data-testid="claim-back"
@@ -34,7 +51,9 @@ export function ClaimCardBack({ brandName, hidden, inviterName, city, cardLink, 
           <CircleCheck className="w-7 h-7 text-emerald-400" aria-hidden="true" />
         </div>
         <div className="text-[10px] font-semibold uppercase tracking-widest text-emerald-400">Friend Card Synced</div>
-        <h2 className="mt-1 text-xl font-extrabold text-white tracking-tight">Your Card is Saved! 🎉</h2>
+        <h2 ref={headingRef} tabIndex={-1} className="mt-1 text-xl font-extrabold text-white tracking-tight">
+          Your Card is Saved! 🎉
+        </h2>
         <p className="mt-2 w-full text-sm text-slate-300 leading-relaxed" data-testid="claim-synced-sentence">
           <NameInLine name={inviterName}>
             <strong className="text-white">{inviterName}</strong>&apos;s

@@ -1,5 +1,5 @@
 import { ArrowRight, Calendar, CircleCheck, Heart, Info, Lock, MapPin } from 'lucide-react';
-import type { FormEvent, ReactNode } from 'react';
+import type { FormEvent, ReactNode, Ref } from 'react';
 import { days_in_month } from '../time/birthday';
 import type { CircadianInfo } from '../time/friend_time';
 import { ClaimAvatar } from './ClaimAvatar';
@@ -29,6 +29,8 @@ export interface ClaimCardFrontProps {
   preview: ClaimPreview;
   submitting: boolean;
   errorText: string | null;
+  /** The error box, which takes the focus after a failed Save. */
+  errorBoxRef?: Ref<HTMLDivElement>;
   onCityChange: (city: string) => void;
   onMonthChange: (month: number) => void;
   onDayChange: (day: number) => void;
@@ -96,7 +98,7 @@ function SubmitLabel({ submitting, consented, inviterName }: { submitting: boole
   );
 }
 
-export function ClaimCardFront(props: ClaimCardFrontProps) {
+export function ClaimCardFront({ errorBoxRef, ...props }: ClaimCardFrontProps) {
   const { brandName, hidden, inviterName, friendName, city, birthMonth, birthDay, sharing, preview } = props;
   const { circadian } = preview;
   const consented = sharing.shareWithInviter;
@@ -155,7 +157,13 @@ export function ClaimCardFront(props: ClaimCardFrontProps) {
         </div>
 
         {props.errorText !== null && (
-          <div role="alert" className="p-3 rounded-xl bg-rose-500/10 border border-rose-500/30 text-rose-300 text-xs break-words">
+          // The scroll margin keeps the box clear of the portal's header, stuck over the window's top.
+          <div
+            ref={errorBoxRef}
+            role="alert"
+            tabIndex={-1}
+            className="scroll-mt-[4.5rem] p-3 rounded-xl bg-rose-500/10 border border-rose-500/30 text-rose-300 text-xs break-words"
+          >
             {props.errorText}
           </div>
         )}

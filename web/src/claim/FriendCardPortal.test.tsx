@@ -286,6 +286,67 @@ describe('FriendCardPortal: submission', () => {
   });
 });
 
+describe('FriendCardPortal: what Save led to, in a short window', () => {
+  // jsdom lays nothing out: the window is 220 px high, and every box stands where the case puts it.
+  function lay_out_at(top: number) {
+    Object.defineProperty(document.documentElement, 'clientHeight', { value: 220, configurable: true });
+    const box = { top, bottom: top + 40, left: 0, right: 300, width: 300, height: 40, x: 0, y: top };
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({ ...box, toJSON: () => box });
+  }
+
+  afterEach(() => {
+    Reflect.deleteProperty(document.documentElement, 'clientHeight');
+  });
+
+  it.each([
+    ['above the window', -480, true],
+    ['in the window', 100, false],
+  ])('focuses the failure words %s, scrolling to them only when they are out of sight', async (_case, top, scrolls) => {
+    fetch_claim_mock.mockRejectedValue(new Error('Claim not found'));
+    submit_claim_mock.mockRejectedValue(new Error('Failed to submit claim'));
+    lay_out_at(top);
+    const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+    render(<FriendCardPortal initialToken="t" />);
+    await settle();
+    // Words nobody asked for by a press leave the focus and the view where they are.
+    expect(screen.getByRole('alert')).toHaveTextContent('Claim not found');
+    expect(document.body).toHaveFocus();
+    expect(scrolled).not.toHaveBeenCalled();
+
+    submit_button().focus();
+    await submit_and_settle();
+    const words = screen.getByRole('alert');
+    expect(words).toHaveTextContent('Failed to submit claim');
+    expect(words).toHaveFocus();
+    expect(scrolled.mock.contexts).toEqual(scrolls ? [words] : []);
+  });
+
+  it.each([
+    ['above the window', -520, true],
+    ['in the window', 100, false],
+  ])('focuses the saved heading %s, scrolling the card top into view only when out of sight', async (_case, top, scrolls) => {
+    lay_out_at(top);
+    const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+    render(<FriendCardPortal />);
+    submit_button().focus();
+    await submit_and_settle();
+    expect(screen.getByText('Your Card is Saved! 🎉')).toHaveFocus();
+    expect(scrolled.mock.contexts).toEqual(scrolls ? [screen.getByTestId('claim-back')] : []);
+  });
+
+  it('brings the same failure back before the user at every Save', async () => {
+    submit_claim_mock.mockRejectedValue(new Error('Failed to submit claim'));
+    lay_out_at(-480);
+    const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+    render(<FriendCardPortal />);
+    await submit_and_settle();
+    submit_button().focus();
+    await submit_and_settle();
+    expect(screen.getByRole('alert')).toHaveFocus();
+    expect(scrolled).toHaveBeenCalledTimes(2);
+  });
+});
+
 describe('FriendCardPortal: copy', () => {
   async function flipped_portal() {
     vi.useFakeTimers();

@@ -1,4 +1,5 @@
-import { type FormEvent, useEffect, useRef, useState } from 'react';
+import { type FormEvent, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { present_outcome } from '../lib/present_outcome';
 import { useInFlight } from '../lib/use_in_flight';
 import { fetch_claim, submit_claim } from '../net/rest_client';
 import { circadian_info, format_local_time } from '../time/friend_time';
@@ -53,6 +54,19 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
   const [errorText, setErrorText] = useState<string | null>(null);
   const now = useTickingClock(PREVIEW_PERIOD_MS);
   const { busy: submitting, run: run_submit } = useInFlight();
+  // What the last Save led to: the card saved, or the words why not. A new record each time, so
+  // the same failure twice is brought before the user twice.
+  const [outcome, setOutcome] = useState<{ saved: boolean } | null>(null);
+  const errorBox = useRef<HTMLDivElement>(null);
+  const backFace = useRef<HTMLDivElement>(null);
+  const savedHeading = useRef<HTMLHeadingElement>(null);
+
+  // Save sits at the foot of a form taller than a small window, its outcome at the head.
+  useLayoutEffect(() => {
+    if (outcome === null) return;
+    if (!outcome.saved) return errorBox.current ? present_outcome(errorBox.current) : undefined;
+    if (savedHeading.current && backFace.current) return present_outcome(savedHeading.current, backFace.current);
+  }, [outcome]);
 
   // Answers that arrive after the portal was left must change nothing.
   const mounted = useRef(false);
@@ -93,10 +107,14 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
       setErrorText(null);
       try {
         await submit_claim(claim_token_or_manual(token), build_friend_card_claim(names.friendName, city, birthMonth, birthDay));
-        if (mounted.current) setFlipped(true);
+        if (!mounted.current) return;
+        setFlipped(true);
+        setOutcome({ saved: true });
       } catch (reason) {
+        if (!mounted.current) return;
         // The card only claims to be saved when the server took it.
-        if (mounted.current) setErrorText(failure_message(reason));
+        setErrorText(failure_message(reason));
+        setOutcome({ saved: false });
       }
     });
   }
@@ -122,6 +140,7 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
             preview={preview}
             submitting={submitting}
             errorText={errorText}
+            errorBoxRef={errorBox}
             onCityChange={setCity}
             onMonthChange={setBirthMonth}
             onDayChange={setChosenDay}
@@ -136,6 +155,8 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
             inviterName={names.inviterName}
             city={city}
             cardLink={card_link(names.friendName)}
+            faceRef={backFace}
+            headingRef={savedHeading}
             preview={preview}
             onEdit={() => setFlipped(false)}
             onWithdraw={withdraw}

@@ -1,0 +1,184 @@
+// The Friend Card in the real 380 x 220 window, under the mouse as a user moves it. The form is
+// far taller than the window, and this host answers the page's /api with the page itself, so
+// every Save fails.
+
+#include "integration/host_harness.hpp"
+#include "integration/x11_probe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace quorvant::test_support {
+namespace {
+
+using nlohmann::json;
+
+class ClaimWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(host().invoke("show_hud"), json({{"ok", nullptr}})); }
+
+    X11Probe x;
+    unsigned long hud = host().hud_xid();
+
+    static bool holds(const std::string& condition) {
+        return host().eval("return Boolean(" + condition + ")") == true;
+    }
+
+    // The centre of the first element `selector` finds holding `text`, in the window, with what
+    // lies on top there; null when there is none.
+    static json spot(const std::string& selector, const std::string& text = "") {
+        return host().eval("const el = [...document.querySelectorAll(" + json(selector).dump() +
+                           ")].find((e) => e.textContent.includes(" + json(text).dump() + R"JS());
+            if (!el) return null;
+            const r = el.getBoundingClientRect();
+            const [x, y] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+            const hit = document.elementFromPoint(x, y);
+            return { x, y, taken: el.contains(hit),
+                     over: hit?.closest('[data-testid]')?.dataset.testid ?? hit?.tagName ?? 'nothing' };)JS");
+    }
+
+    // A press of the mouse's first button where the element shows, through the X server, so
+    // whatever the engine draws on top there takes it. The press waits until the page has the
+    // pointer there.
+    void click(const json& at) {
+        ASSERT_TRUE(at.is_object()) << "nothing to click";
+        ASSERT_TRUE(at["taken"].get<bool>()) << "the element lies under " << at["over"];
+        const auto [left, top] = x.origin(hud);
+        const int px = at["x"].get<int>(), py = at["y"].get<int>();
+        x.move_pointer(left + px, top + py);
+        ASSERT_TRUE(eventually([&] {
+            return holds("document.elementFromPoint(" + std::to_string(px) + ", " +
+                         std::to_string(py) + ")?.matches(':hover')");
+        })) << "the page never had the pointer at "
+            << at.dump();
+        x.click(left + px, top + py);
+    }
+
+    // The portals menu of the default view opens the claim portal's tab, as a user reaches it.
+    void open_claim_portal() {
+        ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }));
+        ASSERT_TRUE(eventually(
+            [] {
+                return holds(
+                    R"(document.querySelector('[title="Switch to Web Companion Portals"]'))");
+            },
+            std::chrono::seconds(20)));
+        // The portals control ends the bar, which a window this narrow scrolls to reach it.
+        host().eval(R"JS(
+            const row = document.querySelector('[data-testid="control-bar"] > div');
+            row.scrollLeft = row.scrollWidth;
+            await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+            return null;)JS");
+        click(spot(R"([title="Switch to Web Companion Portals"])"));
+        ASSERT_TRUE(eventually([] {
+            return holds(R"(document.querySelector('[data-testid="portals-menu"]'))");
+        })) << "the portals menu did not open";
+        click(spot(R"([data-testid="portals-menu"] [role="menuitem"])", "Friend Card"));
+        ASSERT_TRUE(eventually([] {
+            return holds(R"(document.querySelector('main')?.dataset.tab === 'claim-portal' &&
+                            document.querySelector('[data-testid="claim-submit"]'))");
+        })) << "the claim portal did not open";
+    }
+
+    // Turns the wheel over the page, a notch at a time, until Save shows whole below the header.
+    // The engine glides to where each notch leads: the next one waits until the page is at rest.
+    json wheel_to_save() {
+        const auto [left, top] = x.origin(hud);
+        const auto save = [] {
+            return host().eval(R"JS(
+                const r = document.querySelector('[data-testid="claim-submit"]').getBoundingClientRect();
+                const header = document.querySelector('header').getBoundingClientRect().bottom;
+                return { whole: r.top >= header && r.bottom <= innerHeight, scrollY };)JS");
+        };
+        json seen = save();
+        for (int notch = 0; notch < 40 && !seen["whole"].get<bool>(); ++notch) {
+            const json before = seen;
+            x.wheel_down(left + 190, top + 150);
+            EXPECT_TRUE(eventually([&] {
+                seen = save();
+                return seen["scrollY"] != before["scrollY"];
+            })) << "the page did not move under the wheel: "
+                << seen.dump();
+            int still = 0;
+            eventually(
+                [&] {
+                    const json last = std::exchange(seen, save());
+                    still = last == seen ? still + 1 : 0;
+                    return still >= 3;
+                },
+                std::chrono::seconds(5), std::chrono::milliseconds(100));
+        }
+        return seen;
+    }
+};
+
+TEST_F(ClaimWindow, AFailedSaveShowsItsWordsInTheWindowAndFocusesThem) {
+    open_claim_portal();
+    const json reached = wheel_to_save();
+    ASSERT_TRUE(reached["whole"].get<bool>()) << "the wheel never brought Save whole into view";
+    ASSERT_GT(reached["scrollY"].get<int>(), 300) << "Save was at hand without scrolling";
+
+    EXPECT_TRUE(
+        write_png(x.capture(hud), (results_dir() / "claim-save-reached-window.png").string()));
+    click(spot(R"([data-testid="claim-submit"])"));
+    ASSERT_TRUE(eventually([] {
+        return holds(
+            R"(document.querySelector('[role="alert"]')?.textContent === 'Failed to submit claim')");
+    })) << "no failure words after Save: "
+        << host()
+               .eval(R"JS(
+            const save = document.querySelector('[data-testid="claim-submit"]');
+            return { save: save.textContent, disabled: save.disabled, scrollY,
+                     alert: document.querySelector('[role="alert"]')?.textContent ?? null,
+                     flipped: document.querySelector('[data-testid="claim-card"]').className,
+                     active: document.activeElement?.outerHTML.slice(0, 80) };)JS")
+               .dump();
+
+    json words;
+    EXPECT_TRUE(eventually([&] {
+        words = host().eval(R"JS(
+            const alert = document.querySelector('[role="alert"]');
+            const r = alert.getBoundingClientRect();
+            const header = document.querySelector('header').getBoundingClientRect().bottom;
+            const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+            return { focused: document.activeElement === alert,
+                     inView: r.top >= header && r.bottom <= innerHeight, onTop: alert.contains(hit),
+                     box: [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)],
+                     header: Math.round(header) };)JS");
+        return words["focused"] == true && words["inView"] == true;
+    })) << words.dump();
+    EXPECT_EQ(words["focused"], true) << words.dump();
+    EXPECT_EQ(words["inView"], true) << words.dump();
+    EXPECT_EQ(words["onTop"], true) << words.dump();
+
+    // The words in the window's own pixels: the box's light rose letters, once the engine has
+    // painted the scroll.
+    const int bx = words["box"][0].get<int>(), by = words["box"][1].get<int>();
+    const int bw = words["box"][2].get<int>(), bh = words["box"][3].get<int>();
+    X11Probe::Image image;
+    int rose = 0;
+    EXPECT_TRUE(eventually(
+        [&] {
+            image = x.capture(hud);
+            rose = 0;
+            for (int py = std::max(by, 0); py < std::min(by + bh, image.height); ++py)
+                for (int px = std::max(bx, 0); px < std::min(bx + bw, image.width); ++px) {
+                    const std::uint32_t p =
+                        image.pixels[static_cast<std::size_t>(py * image.width + px)];
+                    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF;
+                    rose += r > 180 && r > g + 40;
+                }
+            return rose >= 30;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(100)))
+        << rose << " rose letter pixels where the words stand";
+    EXPECT_TRUE(write_png(image, (results_dir() / "claim-save-refused-window.png").string()));
+}
+
+}  // namespace
+}  // namespace quorvant::test_support
