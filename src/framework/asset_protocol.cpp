@@ -37,18 +37,20 @@ AssetResponse serve_application_request(const AssetProvider& assets, std::string
                                         std::string_view origin, const AssetDebugSink& debug) {
     const std::string path = requested_path(url, origin);
     const std::string key = "/" + path;
+    // The page chooses the path, decoded here: the log names it encoded again.
+    const std::string shown = platform::loggable_address(key);
 
     std::optional<std::vector<std::uint8_t>> content = assets.get_asset(key);
     if (!content) {
-        debug("Asset `" + key + "` not found; fallback to " + key + ".html");
+        debug("Asset `" + shown + "` not found; fallback to " + shown + ".html");
         content = assets.get_asset(key + ".html");
     }
     if (!content) {
-        debug("Asset `" + key + "` not found; fallback to " + key + "/index.html");
+        debug("Asset `" + shown + "` not found; fallback to " + shown + "/index.html");
         content = assets.get_asset(key + "/index.html");
     }
     if (!content) {
-        debug("Asset `" + key + "` not found; fallback to index.html");
+        debug("Asset `" + shown + "` not found; fallback to index.html");
         content = assets.get_asset("/index.html");
     }
     if (!content) {

@@ -1,5 +1,7 @@
 #include "platform/log.hpp"
 
+#include "platform/unicode/unicode.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -200,7 +202,77 @@ bool debug_enabled() {
     return enabled;
 }
 
+// In lower case, as JSON writers spell it.
+void append_escaped_unit(std::string& out, char32_t unit) {
+    constexpr std::string_view DIGITS = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += DIGITS[(unit >> shift) & 0xf];
+}
+
 }  // namespace
+
+std::string loggable_address(std::string_view address) {
+    constexpr std::string_view DIGITS = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(address.size());
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7f) {
+            out += '%';
+            out += DIGITS[byte >> 4];
+            out += DIGITS[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string loggable_quoted(std::string_view text) {
+    const std::string valid = unicode::to_valid_utf8(text);
+    std::string out = "\"";
+    out.reserve(valid.size() + 2);
+    for (std::string_view rest = valid; !rest.empty();) {
+        const unicode::DecodedChar decoded = unicode::decode_utf8(rest);
+        const char32_t c = decoded.code_point;
+        switch (c) {
+        case U'"':
+            out += "\\\"";
+            break;
+        case U'\\':
+            out += "\\\\";
+            break;
+        case U'\b':
+            out += "\\b";
+            break;
+        case U'\f':
+            out += "\\f";
+            break;
+        case U'\n':
+            out += "\\n";
+            break;
+        case U'\r':
+            out += "\\r";
+            break;
+        case U'\t':
+            out += "\\t";
+            break;
+        default:
+            if (!unicode::is_layout_control(c)) {
+                out += rest.substr(0, decoded.length);
+            } else if (c < 0x10000) {
+                append_escaped_unit(out, c);
+            } else {
+                // JSON spells a character beyond the BMP as its UTF-16 surrogate pair.
+                append_escaped_unit(out, 0xd800 + ((c - 0x10000) >> 10));
+                append_escaped_unit(out, 0xdc00 + ((c - 0x10000) & 0x3ff));
+            }
+        }
+        rest.remove_prefix(decoded.length);
+    }
+    out += '"';
+    return out;
+}
 
 // Both streams and every live notice under one lock: a notice's count must go out before the
 // next line of either stream, and never before the notice's own first line, which separate

@@ -51,6 +51,18 @@ private:
     std::uint64_t unsaid_repeats_ = 0;
 };
 
+// Text that page code chose, made fit for a log line: no byte of it is written as itself where
+// it could end the line, steer a terminal or hide the text around it.
+//
+// An address as the engine spells it, still encoded: each control byte, space and byte of a
+// non-ASCII character percent-encoded, so "quorvant://a%0Aforged%1B" stays as it is and a raw
+// line break in it reads "%0A".
+std::string loggable_address(std::string_view address);
+// A message as a JSON string, in double quotes on one line: every control, format and
+// line-separating character (C0 and C1 controls, DEL, U+2028, U+2029, bidirectional marks)
+// escaped as \uXXXX, or in JSON's short form where it has one, and invalid UTF-8 read as U+FFFD.
+std::string loggable_quoted(std::string_view text);
+
 // Framework diagnostics: written to standard error only when QUORVANT_DEBUG is set to a
 // non-empty value other than "0".
 void debug_line(std::string_view line);

@@ -57,8 +57,6 @@ TEST_P(ServingTest, ServesTheEntryWithItsTypeAndOnlyTheTwoHeaders) {
     EXPECT_EQ(served.debug_lines, c.debug_lines);
 }
 
-const std::string FFFD = "\xEF\xBF\xBD";
-
 INSTANTIATE_TEST_SUITE_P(
     Requests, ServingTest,
     testing::Values(
@@ -115,9 +113,19 @@ INSTANTIATE_TEST_SUITE_P(
         ServingCase{"quorvant://localhost/a%FFb",
                     "/index.html",
                     "text/html",
-                    {"Asset `/a" + FFFD + "b` not found; fallback to /a" + FFFD + "b.html",
-                     "Asset `/a" + FFFD + "b` not found; fallback to /a" + FFFD + "b/index.html",
-                     "Asset `/a" + FFFD + "b` not found; fallback to index.html"}},
+                    {"Asset `/a%EF%BF%BDb` not found; fallback to /a%EF%BF%BDb.html",
+                     "Asset `/a%EF%BF%BDb` not found; fallback to /a%EF%BF%BDb/index.html",
+                     "Asset `/a%EF%BF%BDb` not found; fallback to index.html"}},
+        // Page code chooses the path: decoded, it would write a line of its own into the log.
+        ServingCase{"quorvant://localhost/a%0A[Quorvant Desktop] forged%1B",
+                    "/index.html",
+                    "text/html",
+                    {"Asset `/a%0A[Quorvant%20Desktop]%20forged%1B` not found; fallback to "
+                     "/a%0A[Quorvant%20Desktop]%20forged%1B.html",
+                     "Asset `/a%0A[Quorvant%20Desktop]%20forged%1B` not found; fallback to "
+                     "/a%0A[Quorvant%20Desktop]%20forged%1B/index.html",
+                     "Asset `/a%0A[Quorvant%20Desktop]%20forged%1B` not found; fallback to "
+                     "index.html"}},
         ServingCase{"quorvant://localhost/100%zz%4",
                     "/index.html",
                     "text/html",

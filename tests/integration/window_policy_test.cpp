@@ -7,16 +7,22 @@
 #include "support/child_process.hpp"
 #include "support/lines.hpp"
 #include "support/loopback_http_server.hpp"
+#include "telemetry/loopback_listener.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace quorvant::test_support {
 namespace {
@@ -66,36 +72,119 @@ struct Departure {
     friend void PrintTo(const Departure& d, std::ostream* out) { *out << d.name; }
 };
 
+// A loopback port that takes a client's first bytes, answers them in plain text and hangs up, as a
+// server does that speaks no TLS where a secure one is expected: the client's handshake fails.
+class PlainTextPort {
+public:
+    PlainTextPort() : listener_(8, "plain text port"), thread_([this] { serve(); }) {}
+    ~PlainTextPort() {
+        ::shutdown(listener_.fd, SHUT_RDWR);  // ends the accept below
+        thread_.join();
+        ::close(listener_.fd);
+    }
+    PlainTextPort(const PlainTextPort&) = delete;
+    PlainTextPort& operator=(const PlainTextPort&) = delete;
+
+    std::string https_url() const {
+        return "https://127.0.0.1:" + std::to_string(listener_.port());
+    }
+
+private:
+    void serve() {
+        for (int client; (client = ::accept(listener_.fd, nullptr, nullptr)) >= 0;
+             ::close(client)) {
+            char hello[4096];
+            if (::recv(client, hello, sizeof hello, 0) <= 0) continue;
+            constexpr std::string_view ANSWER = "HTTP/1.1 400 Bad Request\r\n\r\n";
+            ::send(client, ANSWER.data(), ANSWER.size(), MSG_NOSIGNAL);
+            ::shutdown(client, SHUT_WR);
+        }
+    }
+
+    LoopbackListener listener_;
+    std::thread thread_;
+};
+
 class Departures : public ::testing::TestWithParam<Departure> {
 protected:
-    static void SetUpTestSuite() { server_ = new LoopbackHttpServer; }
+    static void SetUpTestSuite() {
+        no_tls_ = new PlainTextPort;
+        server_ = new LoopbackHttpServer;
+        server_->set_reply({200, "<!doctype html><p>elsewhere</p>", "text/html", {}, {}});
+        // An answer that sends the frame on to the application's own page.
+        redirector_ = new LoopbackHttpServer;
+        redirector_->set_reply(
+            {302, "", "text/html", {}, {{"Location", std::string(APP_PAGE) + "?redirected"}}});
+    }
+    // After them all, the user sees the application's page drawn in the window, as kept here.
     static void TearDownTestSuite() {
+        EXPECT_EQ(host().invoke("show_hud"), ok(nullptr));
+        X11Probe x;
+        X11Probe::Image image;
+        // The page animates, so a drawn picture is told by its many colours.
+        EXPECT_TRUE(eventually(
+            [&] {
+                if (!x.is_viewable(host().hud_xid())) return false;
+                image = x.capture(host().hud_xid());
+                return std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size() >
+                       100;
+            },
+            10s, 100ms));
+        EXPECT_TRUE(write_png(image, (results_dir() / "window-policy-departures.png").string()));
+        host().invoke("hide_hud");
         delete server_;
         server_ = nullptr;
+        delete redirector_;
+        redirector_ = nullptr;
+        delete no_tls_;
+        no_tls_ = nullptr;
     }
     static LoopbackHttpServer* server_;
+    static LoopbackHttpServer* redirector_;
+    static PlainTextPort* no_tls_;
 };
 LoopbackHttpServer* Departures::server_ = nullptr;
+LoopbackHttpServer* Departures::redirector_ = nullptr;
+PlainTextPort* Departures::no_tls_ = nullptr;
 
 constexpr const char* REFUSED = "The window 'hud' refused to navigate to ";
 constexpr const char* REFUSED_MORE = "more navigations? of window 'hud' (was|were) refused";
 
-TEST_P(Departures, LeaveThePageInPlaceWithItsCallPath) {
-    const Departure& departure = GetParam();
-    server_->set_reply({200, "<!doctype html><p>elsewhere</p>", "text/html", {}, {}});
-    std::string target = departure.target;
-    target = std::regex_replace(target, std::regex("SERVER"), server_->base_url());
+// The lines after `from` that hold a control byte (below 0x20, or DEL).
+std::vector<std::string> lines_with_control_bytes(std::size_t from) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines_of(host().stdout_text().substr(from)))
+        if (std::ranges::any_of(line, [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+            found.push_back(line);
+    return found;
+}
+
+// Sends the top frame to `target` as `script` does, and checks that the page stays, with its call
+// path, and that the refusal is said once. Gives what the log said meanwhile.
+std::string departed(const std::string& script, const std::string& target) {
     const std::size_t from = host().stdout_text().size();
     host().eval("window.__stayed = true; return null;");
-    host().eval("const target = " + json(target).dump() + ";\nsetTimeout(() => {\n" +
-                departure.script + "\n}, 0);\nreturn null;");
+    host().eval("const target = " + json(target).dump() + ";\nsetTimeout(() => {\n" + script +
+                "\n}, 0);\nreturn null;");
     EXPECT_TRUE(eventually([&] { return said(REFUSED, REFUSED_MORE, from) == 1; }, 15s))
         << host().stdout_text().substr(from);
     EXPECT_EQ(page_address(), APP_PAGE);
     EXPECT_EQ(host().eval("return window.__stayed === true"), true) << "the page was loaded anew";
     EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    // A failed load that the engine reports on its own is still one refusal.
+    EXPECT_EQ(said(REFUSED, REFUSED_MORE, from), 1) << host().stdout_text().substr(from);
+    EXPECT_EQ(lines_with_control_bytes(from), std::vector<std::string>{});
+    return host().stdout_text().substr(from);
+}
+
+TEST_P(Departures, LeaveThePageInPlaceWithItsCallPath) {
+    const Departure& departure = GetParam();
+    std::string target = departure.target;
+    target = std::regex_replace(target, std::regex("NO_TLS"), no_tls_->https_url());
+    target = std::regex_replace(target, std::regex("REDIRECTOR"), redirector_->base_url());
+    target = std::regex_replace(target, std::regex("SERVER"), server_->base_url());
     // Only the first refusal of a launch is said in full; it names no more than the origin.
-    for (const std::string& line : lines_of(host().stdout_text().substr(from)))
+    for (const std::string& line : lines_of(departed(departure.script, target)))
         if (line.find(REFUSED) != std::string::npos)
             EXPECT_EQ(line, std::string(platform::LOG_PREFIX) + REFUSED + departure.logged);
 }
@@ -120,8 +209,51 @@ INSTANTIATE_TEST_SUITE_P(
                   "quorvant://localhost:8080/index.html?secret", "quorvant://localhost"},
         Departure{"UserInformation", "location.href = target;",
                   "quorvant://secret@localhost/index.html", "quorvant://localhost"},
-        Departure{"DataAddress", "location.href = target;", "data:text/html,secret", "data:"}),
+        Departure{"DataAddress", "location.href = target;", "data:text/html,secret", "data:"},
+        // Loads that fail before any answer.
+        Departure{"UnknownScheme", "location.href = target;", "foo-bar:something", "foo-bar:"},
+        Departure{"MailAddress", "location.href = target;", "mailto:someone@example.com",
+                  "mailto:"},
+        Departure{"HostThatDoesNotResolve", "location.href = target;",
+                  "http://nonexistent.invalid/secret", "http://nonexistent.invalid"},
+        Departure{"TlsHandshakeFails", "location.href = target;", "NO_TLS/secret",
+                  "https://127.0.0.1"},
+        // The engine refuses to follow the answer to another scheme, and names where it led.
+        Departure{"RedirectedToTheApplication", "location.href = target;",
+                  "REDIRECTOR/claim?token=secret", "quorvant://localhost"},
+        // Addresses that only look like the application's.
+        Departure{"EncodedHost", "location.href = target;", "quorvant://local%68ost/index.html",
+                  "quorvant://local%68ost"},
+        Departure{"UpperCaseHost", "location.href = target;", "quorvant://LOCALHOST/index.html",
+                  "quorvant://LOCALHOST"},
+        Departure{"HostWithTrailingDot", "location.href = target;",
+                  "quorvant://localhost./index.html", "quorvant://localhost."},
+        Departure{"PortEighty", "location.href = target;", "quorvant://localhost:80/index.html",
+                  "quorvant://localhost"},
+        Departure{"NoAuthority", "location.href = target;", "quorvant:localhost/index.html",
+                  "quorvant:"},
+        Departure{"EmptyHost", "location.href = target;", "quorvant:///index.html", "quorvant:"},
+        // Without a path the engine does not give the page its script: no call would be answered.
+        Departure{"NoPath", "location.href = target;", "quorvant://localhost",
+                  "quorvant://localhost"},
+        Departure{"QueryWithoutPath", "location.href = target;", "quorvant://localhost?secret",
+                  "quorvant://localhost"},
+        Departure{"FragmentWithoutPath", "location.href = target;", "quorvant://localhost#top",
+                  "quorvant://localhost"}),
     [](const auto& info) { return info.param.name; });
+
+// The first refusal of a launch is the one said in full; page code chose the address's bytes.
+TEST(WindowPolicy, TheRefusedAddressIsLoggedStillEncoded) {
+    if (said(REFUSED, REFUSED_MORE) > 0)
+        GTEST_SKIP() << "a refusal was said before: run this test first in a launch of its own";
+    const std::string log =
+        departed("location.href = target;", "quorvant://a%0Aforged%1B/index.html?secret");
+    std::vector<std::string> lines;
+    for (const std::string& line : lines_of(log))
+        if (line.find(REFUSED) != std::string::npos) lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{std::string(platform::LOG_PREFIX) + REFUSED +
+                                              "quorvant://a%0Aforged%1B"});
+}
 
 // Pages the application itself goes to: the contacts sheet reloads with an empty query.
 TEST(WindowPolicy, TheApplicationsOwnPagesStillLoad) {
@@ -129,6 +261,12 @@ TEST(WindowPolicy, TheApplicationsOwnPagesStillLoad) {
     const std::pair<std::string, std::string> steps[] = {
         {"location.href = '/index.html?contacts=1';", std::string(APP_PAGE) + "?contacts=1"},
         {"location.search = '';", std::string(APP_PAGE) + "?"},
+        // The engine spells these as the application's own address.
+        {"location.href = 'QUORVANT://localhost/index.html?upper';",
+         std::string(APP_PAGE) + "?upper"},
+        {"location.href = 'quorvant://@localhost/index.html?empty';",
+         std::string(APP_PAGE) + "?empty"},
+        {"location.href = 'quorvant://localhost/#top';", "quorvant://localhost/#top"},
         {"location.href = '/index.html';", APP_PAGE},
     };
     for (const auto& [script, address] : steps) {
@@ -257,6 +395,26 @@ TEST_P(UnseenDialogs, ALeavePageDialogLetsThePageGo) {
         << page_address();
     host().eval("setTimeout(() => { location.href = '/index.html'; }, 0); return null;");
     EXPECT_TRUE(eventually([] { return page_address() == APP_PAGE; }, 15s));
+}
+
+// The first dialog of a launch is the one said in full; page code chose its message.
+TEST(WindowPolicy, AnUnseenDialogsMessageIsLoggedAsOneQuotedLine) {
+    if (said(ANSWERED, ANSWERED_MORE) > 0)
+        GTEST_SKIP() << "a dialog was said before: run this test first in a launch of its own";
+    ASSERT_EQ(host().invoke("hide_hud"), ok(nullptr));
+    const std::size_t from = host().stdout_text().size();
+    host().eval(
+        R"JS(alert('one\n[Quorvant Desktop] forged\x1b[2K\x7f\u0085\u2028\u2029"\\ end'); return null;)JS");
+    EXPECT_EQ(said(ANSWERED, ANSWERED_MORE, from), 1);
+    std::vector<std::string> lines;
+    for (const std::string& line : lines_of(host().stdout_text().substr(from)))
+        if (line.find("forged") != std::string::npos) lines.push_back(line);
+    EXPECT_EQ(lines,
+              std::vector<std::string>{
+                  std::string(platform::LOG_PREFIX) + ANSWERED +
+                  R"(an alert at once, as nobody can see or click it: )"
+                  R"("one\n[Quorvant Desktop] forged\u001b[2K\u007f\u0085\u2028\u2029\"\\ end")"});
+    EXPECT_EQ(lines_with_control_bytes(from), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowPolicy, UnseenDialogs,

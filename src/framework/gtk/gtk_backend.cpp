@@ -5,8 +5,6 @@
 #include "framework/page_script.hpp"
 #include "platform/log.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -376,6 +374,13 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
                                                                               decision, type);
                      }),
                      this);
+    g_signal_connect(view, "load-failed",
+                     G_CALLBACK(+[](WebKitWebView* source, WebKitLoadEvent, const char* uri,
+                                    GError* error, gpointer self) -> gboolean {
+                         static_cast<GtkBackend*>(self)->load_failed(label_of(source), uri, error);
+                         return TRUE;
+                     }),
+                     this);
     g_signal_connect(view, "run-file-chooser",
                      G_CALLBACK(+[](WebKitWebView* source, WebKitFileChooserRequest* request,
                                     gpointer self) -> gboolean {
@@ -666,6 +671,18 @@ bool GtkBackend::decide_policy(const std::string& label, WebKitPolicyDecision* d
     return true;
 }
 
+// Handled here, a failed load leaves the page in place: the engine's own handling would put its
+// error page there, without the page script, until the next launch. A load that the policy
+// ignored had its refusal said then, and one that a later load replaced was refused by nobody.
+void GtkBackend::load_failed(const std::string& label, const char* uri, const GError* error) {
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        return;
+    refuse(label, &Refusals::navigation,
+           "refused to navigate to " + loggable_origin(uri != nullptr ? uri : ""));
+}
+
 void GtkBackend::refuse(const std::string& label, platform::RepeatedNotice Refusals::*notice,
                         const std::string& what) {
     if (Window* window = find(label))
@@ -711,11 +728,10 @@ bool GtkBackend::script_dialog(const std::string& label, WebKitScriptDialog* dia
         break;
     }
     const char* message = webkit_script_dialog_get_message(dialog);
-    window->refusals->dialog.say(
-        window_named(label) + "answered " + std::string(dialog_kind(type)) +
-        " at once, as nobody can see or click it: " +
-        nlohmann::json(message != nullptr ? message : "")
-            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    window->refusals->dialog.say(window_named(label) + "answered " +
+                                 std::string(dialog_kind(type)) +
+                                 " at once, as nobody can see or click it: " +
+                                 platform::loggable_quoted(message != nullptr ? message : ""));
     return true;
 }
 

@@ -23,6 +23,7 @@ typedef struct _WebKitDownload WebKitDownload;
 typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
 typedef struct _JSCValue JSCValue;
 typedef struct _JSCContext JSCContext;
+typedef struct _GError GError;
 
 namespace quorvant::framework::gtk {
 
@@ -89,6 +90,7 @@ private:
     void web_process_ended(const std::string& label, std::string_view reason);
     void print_requested(const std::string& label);
     bool decide_policy(const std::string& label, WebKitPolicyDecision* decision, int type);
+    void load_failed(const std::string& label, const char* uri, const GError* error);
     // Says, through one of window `label`'s notices, what it refused.
     void refuse(const std::string& label, platform::RepeatedNotice Refusals::*notice,
                 const std::string& what);

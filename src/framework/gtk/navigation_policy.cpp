@@ -1,42 +1,48 @@
 #include "framework/gtk/navigation_policy.hpp"
 
 #include "framework/app.hpp"
+#include "platform/log.hpp"
 
-#include <glib.h>
-
-#include <memory>
+#include <algorithm>
 
 namespace quorvant::framework::gtk {
 namespace {
 
-struct UriDeleter {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using UriPtr = std::unique_ptr<GUri, UriDeleter>;
+bool is_scheme(std::string_view text) {
+    const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    return !text.empty() && is_letter(text.front()) && std::ranges::all_of(text, [&](char c) {
+        return is_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    });
+}
 
-UriPtr parse(std::string_view uri) {
-    return UriPtr(g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_NONE, nullptr));
+// The host of an authority: without the user information before the last '@', and without a
+// port after the last ':' that is not inside an IPv6 literal's brackets.
+std::string_view host_of(std::string_view authority) {
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    const auto colon = authority.rfind(':');
+    if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos)
+        authority = authority.substr(0, colon);
+    return authority;
 }
 
 }  // namespace
 
 bool is_application_address(std::string_view uri) {
-    const UriPtr parsed = parse(uri);
-    if (!parsed) return false;
-    const char* host = g_uri_get_host(parsed.get());
-    const std::string origin =
-        std::string(g_uri_get_scheme(parsed.get())) + "://" + (host != nullptr ? host : "");
-    return origin == APP_ORIGIN && g_uri_get_port(parsed.get()) == -1 &&
-           g_uri_get_userinfo(parsed.get()) == nullptr;
+    return uri.starts_with(APP_ORIGIN) && uri.substr(APP_ORIGIN.size()).starts_with('/');
 }
 
 std::string loggable_origin(std::string_view uri) {
-    const UriPtr parsed = parse(uri);
-    if (!parsed) return "an address that does not parse";
-    const char* host = g_uri_get_host(parsed.get());
-    const std::string scheme = g_uri_get_scheme(parsed.get());
-    if (host == nullptr || *host == '\0') return scheme + ":";
-    return scheme + "://" + host;
+    const auto colon = uri.find(':');
+    const std::string_view scheme = uri.substr(0, colon);
+    if (colon == std::string_view::npos || !is_scheme(scheme))
+        return "an address that does not parse";
+    std::string_view rest = uri.substr(colon + 1);
+    if (!rest.starts_with("//")) return std::string(scheme) + ":";
+    rest.remove_prefix(2);
+    const std::string_view host = host_of(rest.substr(0, rest.find_first_of("/?#")));
+    if (host.empty()) return std::string(scheme) + ":";
+    return std::string(scheme) + "://" + platform::loggable_address(host);
 }
 
 }  // namespace quorvant::framework::gtk

@@ -1,6 +1,7 @@
 #pragma once
 // The few Unicode facts the host needs: reading UTF-8 one character at a time without ever
-// failing, the White_Space and numeric classes, and white-space trimming. Classes come from ICU.
+// failing, the White_Space, numeric and control classes, and white-space trimming. Classes come
+// from ICU.
 
 #include <cstddef>
 #include <string>
@@ -31,6 +32,10 @@ bool is_white_space(char32_t c) noexcept;
 
 // General category Nd, Nl or No.
 bool is_numeric(char32_t c) noexcept;
+
+// General category Cc, Cf, Zl or Zp: characters that show nothing of their own but break a line,
+// steer a terminal, or hide or reorder the text around them.
+bool is_layout_control(char32_t c) noexcept;
 
 // From the first to the last character of `text` that `matches`, or an empty view.
 template <typename Matches>
