@@ -244,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The first refusal of a launch is the one said in full; page code chose the address's bytes.
 TEST(WindowPolicy, TheRefusedAddressIsLoggedStillEncoded) {
-    if (said(REFUSED, REFUSED_MORE) > 0)
-        GTEST_SKIP() << "a refusal was said before: run this test first in a launch of its own";
+    // Only the first refusal is written in full: an earlier one would leave nothing to check.
+    ASSERT_EQ(said(REFUSED, REFUSED_MORE), 0) << "a refusal was said before this test";
     const std::string log =
         departed("location.href = target;", "quorvant://a%0Aforged%1B/index.html?secret");
     std::vector<std::string> lines;
@@ -399,8 +399,7 @@ TEST_P(UnseenDialogs, ALeavePageDialogLetsThePageGo) {
 
 // The first dialog of a launch is the one said in full; page code chose its message.
 TEST(WindowPolicy, AnUnseenDialogsMessageIsLoggedAsOneQuotedLine) {
-    if (said(ANSWERED, ANSWERED_MORE) > 0)
-        GTEST_SKIP() << "a dialog was said before: run this test first in a launch of its own";
+    ASSERT_EQ(said(ANSWERED, ANSWERED_MORE), 0) << "a dialog was answered before this test";
     ASSERT_EQ(host().invoke("hide_hud"), ok(nullptr));
     const std::size_t from = host().stdout_text().size();
     host().eval(
