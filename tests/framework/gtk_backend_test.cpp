@@ -27,8 +27,8 @@ public:
     void window_destroyed(const std::string&) override {}
 };
 
-// A download of the process's own, saved into `destination`: whether it came through, and what
-// the engine said when it did not.
+// A download of the process's own: where it is saved, the loop that waits for it to finish, and
+// what the engine said should it fail.
 struct Download {
     std::string destination;
     GMainLoop* loop;
