@@ -8,12 +8,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvant::test_support {
@@ -98,6 +100,44 @@ TEST(WebProcess, AKilledWebProcessIsReplacedAndItsPageAnswersAgain) {
         << host().stdout_text();
 }
 
+// Once unused for ten seconds, the engine lets go of the script engine it keeps in this process;
+// the host's next answer then releases the last hold on it, and the script engine is torn down.
+constexpr auto ENGINE_IDLE = 12s;
+
+// The calls of the long run's flood: QUORVANT_LONG_RUN_CALLS, else few enough to keep the suite
+// quick.
+long flood_size() {
+    const char* set = std::getenv("QUORVANT_LONG_RUN_CALLS");
+    return set != nullptr && *set != '\0' ? std::stol(set) : 5000;
+}
+
+// A long run of the window in a host of its own: idle spells that see the engine's script engine
+// torn down, a flood of calls, a killed web process. Under the sanitizers nothing of the
+// engine's own teardown may end it.
+TEST(LongRun, TheHostAnswersThroughIdleSpellsAFloodAndAKilledWebProcess) {
+    const auto idle_then_answer = [] {
+        std::this_thread::sleep_for(ENGINE_IDLE);
+        return answers("is_vault_paired", false);
+    };
+    ASSERT_TRUE(answers("is_vault_paired", false));
+    EXPECT_TRUE(idle_then_answer());
+
+    const long calls = flood_size();
+    const std::string flood = "const total = " + std::to_string(calls) + ";" + R"JS(
+        let answered = 0;
+        for (let left = total; left > 0; left -= 1000) {
+          const batch = Array.from({ length: Math.min(left, 1000) },
+                                   () => window.__QUORVANT__.invoke('is_vault_paired'));
+          for (const paired of await Promise.all(batch)) if (paired === false) answered += 1;
+        }
+        return answered;)JS";
+    EXPECT_EQ(host().eval(flood, 10min), calls);
+
+    ASSERT_FALSE(kill_web_processes().empty());
+    EXPECT_TRUE(eventually([] { return answers("is_vault_paired", false); }, 90s, 250ms));
+    EXPECT_TRUE(idle_then_answer());
+}
+
 // Runs in a host of its own (see CMakeLists.txt): deaths in other tests would count as well.
 // Each death comes as soon as the page answers again. Should a slow machine let the oldest of
 // them leave the policy's span before one too many fall within it, the page is reloaded and the
@@ -139,9 +179,7 @@ TEST(WebProcessDeaths, OneTooManyWithinTheSpanEndsTheReloadsWithOneLine) {
             << "no page answered after death " << killed_at.size();
         if (answered) answered_at.push_back(Clock::now());
     }
-    // A reload would start another process within moments; none may come. The wait stays well
-    // under ten seconds: WebKit then releases this process's own script engine, whose teardown
-    // the sanitizer build reports as a bad vptr in a library built without RTTI.
+    // A reload would start another process within moments; none may come.
     const bool restarted =
         reloads_stopped && eventually([] { return !web_processes().empty(); }, 5s, 100ms);
     // Read before any failure is reported: the report goes to the same output.

@@ -296,18 +296,28 @@ protected:
 
 constexpr const char* DOWNLOAD_NAME = "quorvant-download-probe.html";
 
-// Any file of that name under the home folder, where a download would be saved.
-bool downloaded() {
+// The files of that name under the home folder, where the engine saves a download that nobody
+// gave a place (the test's environment leaves it no other folder for downloads).
+std::vector<std::filesystem::path> downloads() {
+    std::vector<std::filesystem::path> found;
     const char* home = std::getenv("HOME");
-    if (home == nullptr || !std::filesystem::exists(home)) return false;
+    if (home == nullptr || !std::filesystem::exists(home)) return found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(
              home, std::filesystem::directory_options::skip_permission_denied))
-        if (entry.path().filename().string().starts_with("quorvant-download-probe")) return true;
-    return false;
+        if (entry.path().filename().string().starts_with("quorvant-download-probe"))
+            found.push_back(entry.path());
+    return found;
 }
+
+// A download the engine lets through lands within moments of its start, long before this.
+constexpr auto LANDING = 2s;
 
 TEST_P(Requests, AreRefusedOnceInTheLogAndTheNextCallIsAnswered) {
     const Request& request = GetParam();
+    // The home folder stays from run to run; what an earlier run left there is not this one's.
+    for (const auto& left : downloads()) std::filesystem::remove(left);
+    X11Probe x;
+    x.watch_state_requests();
     const std::size_t from = host().stdout_text().size();
     const auto left_as_it_was = [] {
         return host().eval("return document.fullscreenElement === null") == true;
@@ -320,16 +330,21 @@ TEST_P(Requests, AreRefusedOnceInTheLogAndTheNextCallIsAnswered) {
         << host().stdout_text().substr(from);
     EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
     EXPECT_EQ(page_address(), APP_PAGE);
-    EXPECT_FALSE(downloaded());
-    X11Probe x;
-    EXPECT_FALSE(x.has_state(host().hud_xid(), "_NET_WM_STATE_FULLSCREEN"));
+    EXPECT_FALSE(eventually([] { return !downloads().empty(); }, LANDING)) << "a download landed";
+    // Asked, a window manager would have made the window fullscreen.
+    EXPECT_FALSE(x.asked_for_state(host().hud_xid(), "_NET_WM_STATE_FULLSCREEN"));
+    write_png(x.capture(host().hud_xid()),
+              (results_dir() / ("window-policy-" + request.name + ".png")).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WindowPolicy, Requests,
     ::testing::Values(
+        // A file the page makes itself, which the engine would save: one served by the
+        // application's own scheme it cannot fetch for a download.
         Request{"Download",
-                std::string("const a = document.createElement('a'); a.href = '/index.html';"
+                std::string("const a = document.createElement('a');"
+                            " a.href = URL.createObjectURL(new Blob(['made by the page']));"
                             " a.download = '") +
                     DOWNLOAD_NAME + "'; document.body.append(a); a.click(); a.remove();",
                 "The window 'hud' refused a download",

@@ -45,6 +45,29 @@ bool X11Probe::has_state(unsigned long window, const char* state_atom) {
     return found;
 }
 
+void X11Probe::watch_state_requests() {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+bool X11Probe::asked_for_state(unsigned long window, const char* state_atom) {
+    const Atom request = XInternAtom(display_, "_NET_WM_STATE", False);
+    constexpr long REMOVE = 0;
+    XSync(display_, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(display_, window, ClientMessage, &event)) {
+        const XClientMessageEvent& message = event.xclient;
+        if (message.message_type != request || message.format != 32 || message.data.l[0] == REMOVE)
+            continue;
+        for (const long state : {message.data.l[1], message.data.l[2]})
+            if (state != 0) state_requests_.emplace_back(window, state);
+    }
+    const std::pair<unsigned long, unsigned long> wanted{window,
+                                                         XInternAtom(display_, state_atom, False)};
+    return std::find(state_requests_.begin(), state_requests_.end(), wanted) !=
+           state_requests_.end();
+}
+
 std::vector<std::string> X11Probe::icon_sizes(unsigned long window) {
     const Atom property = XInternAtom(display_, "_NET_WM_ICON", False);
     Atom type;

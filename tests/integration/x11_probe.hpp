@@ -7,6 +7,7 @@ struct _XDisplay;
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvant::test_support {
@@ -20,6 +21,11 @@ public:
 
     bool is_viewable(unsigned long window);
     bool has_state(unsigned long window, const char* state_atom);
+    // From here on, takes in what windows ask the window manager to add to their state, as a
+    // window manager would: under Xvfb none acts on it, so a window's state never shows it.
+    void watch_state_requests();
+    // Whether `window` has asked, since the watch began, for `state_atom` in its state.
+    bool asked_for_state(unsigned long window, const char* state_atom);
     // The sizes of the icons the window offers, as "WxH", in the order given.
     std::vector<std::string> icon_sizes(unsigned long window);
     std::string title(unsigned long window);
@@ -61,6 +67,7 @@ public:
 
 private:
     _XDisplay* display_;
+    std::vector<std::pair<unsigned long, unsigned long>> state_requests_;  // window, state atom
 };
 
 // Writes an image as a PNG file, its see-through parts over black; false when that fails.

@@ -210,7 +210,10 @@ std::expected<std::unique_ptr<GtkBackend>, Error> GtkBackend::create() {
     return std::unique_ptr<GtkBackend>(new GtkBackend());
 }
 
-GtkBackend::~GtkBackend() = default;
+GtkBackend::~GtkBackend() {
+    if (download_handler_ != 0)
+        g_signal_handler_disconnect(webkit_web_context_get_default(), download_handler_);
+}
 
 bool GtkBackend::is_loop_thread() const {
     return running_.load() && loop_thread_ == std::this_thread::get_id();
@@ -244,7 +247,7 @@ int GtkBackend::run(BackendHost& host, std::function<void()> ready) {
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(
             security, std::string(IPC_SCHEME).c_str());
-        g_signal_connect(
+        download_handler_ = g_signal_connect(
             context, "download-started",
             G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
                 static_cast<GtkBackend*>(self)->download_started(download);

@@ -106,6 +106,8 @@ private:
     std::atomic<bool> accepting_{true};
     std::atomic<int> exit_code_{0};
     bool schemes_registered_ = false;
+    // Connected on the process-wide web context, which outlives the backend: goes with it.
+    unsigned long download_handler_ = 0;
 };
 
 }  // namespace quorvant::framework::gtk
