@@ -3,6 +3,7 @@
 // every Save fails.
 
 #include "integration/host_harness.hpp"
+#include "integration/page_pointer.hpp"
 #include "integration/x11_probe.hpp"
 
 #include <gtest/gtest.h>
@@ -25,46 +26,12 @@ protected:
     X11Probe x;
     unsigned long hud = host().hud_xid();
 
-    static bool holds(const std::string& condition) {
-        return host().eval("return Boolean(" + condition + ")") == true;
-    }
-
-    // The centre of the first element `selector` finds holding `text`, in the window, with what
-    // lies on top there; null when there is none.
-    static json spot(const std::string& selector, const std::string& text = "") {
-        return host().eval("const el = [...document.querySelectorAll(" + json(selector).dump() +
-                           ")].find((e) => e.textContent.includes(" + json(text).dump() + R"JS());
-            if (!el) return null;
-            const r = el.getBoundingClientRect();
-            const [x, y] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
-            const hit = document.elementFromPoint(x, y);
-            return { x, y, taken: el.contains(hit),
-                     over: hit?.closest('[data-testid]')?.dataset.testid ?? hit?.tagName ?? 'nothing' };)JS");
-    }
-
-    // A press of the mouse's first button where the element shows, through the X server, so
-    // whatever the engine draws on top there takes it. The press waits until the page has the
-    // pointer there.
-    void click(const json& at) {
-        ASSERT_TRUE(at.is_object()) << "nothing to click";
-        ASSERT_TRUE(at["taken"].get<bool>()) << "the element lies under " << at["over"];
-        const auto [left, top] = x.origin(hud);
-        const int px = at["x"].get<int>(), py = at["y"].get<int>();
-        x.move_pointer(left + px, top + py);
-        ASSERT_TRUE(eventually([&] {
-            return holds("document.elementFromPoint(" + std::to_string(px) + ", " +
-                         std::to_string(py) + ")?.matches(':hover')");
-        })) << "the page never had the pointer at "
-            << at.dump();
-        x.click(left + px, top + py);
-    }
-
     // The portals menu of the default view opens the claim portal's tab, as a user reaches it.
     void open_claim_portal() {
         ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }));
         ASSERT_TRUE(eventually(
             [] {
-                return holds(
+                return page_holds(
                     R"(document.querySelector('[title="Switch to Web Companion Portals"]'))");
             },
             std::chrono::seconds(20)));
@@ -74,13 +41,14 @@ protected:
             row.scrollLeft = row.scrollWidth;
             await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
             return null;)JS");
-        click(spot(R"([title="Switch to Web Companion Portals"])"));
+        click_spot(x, hud, spot_of(R"([title="Switch to Web Companion Portals"])"));
         ASSERT_TRUE(eventually([] {
-            return holds(R"(document.querySelector('[data-testid="portals-menu"]'))");
+            return page_holds(R"(document.querySelector('[data-testid="portals-menu"]'))");
         })) << "the portals menu did not open";
-        click(spot(R"([data-testid="portals-menu"] [role="menuitem"])", "Friend Card"));
+        click_spot(x, hud,
+                   spot_of(R"([data-testid="portals-menu"] [role="menuitem"])", "Friend Card"));
         ASSERT_TRUE(eventually([] {
-            return holds(R"(document.querySelector('main')?.dataset.tab === 'claim-portal' &&
+            return page_holds(R"(document.querySelector('main')?.dataset.tab === 'claim-portal' &&
                             document.querySelector('[data-testid="claim-submit"]'))");
         })) << "the claim portal did not open";
     }
@@ -125,9 +93,9 @@ TEST_F(ClaimWindow, AFailedSaveShowsItsWordsInTheWindowAndFocusesThem) {
 
     EXPECT_TRUE(
         write_png(x.capture(hud), (results_dir() / "claim-save-reached-window.png").string()));
-    click(spot(R"([data-testid="claim-submit"])"));
+    click_spot(x, hud, spot_of(R"([data-testid="claim-submit"])"));
     ASSERT_TRUE(eventually([] {
-        return holds(
+        return page_holds(
             R"(document.querySelector('[role="alert"]')?.textContent === 'Failed to submit claim')");
     })) << "no failure words after Save: "
         << host()

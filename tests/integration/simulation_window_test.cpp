@@ -1,6 +1,7 @@
 // The page's default view, the chat-client simulation, in the real window as a user sees it.
 
 #include "integration/host_harness.hpp"
+#include "integration/page_pointer.hpp"
 #include "integration/x11_probe.hpp"
 
 #include <gtest/gtest.h>
@@ -69,37 +70,6 @@ protected:
     }
 
     json page_errors() { return host().eval("return window.__errors"); }
-
-    // The centre of the first element that `selector` finds holding `text`, in the window's
-    // coordinates; null when there is none.
-    static json centre_of(const std::string& selector, const std::string& text = "") {
-        return host().eval("const el = [...document.querySelectorAll(" + json(selector).dump() +
-                           ")].find((e) => e.textContent.includes(" + json(text).dump() + R"JS());
-            if (!el) return null;
-            const r = el.getBoundingClientRect();
-            return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];)JS");
-    }
-
-    // A press of the mouse's first button at a point of the window, through the X server, so
-    // whatever the engine draws on top there takes it. The pointer goes there first and the press
-    // waits until the page has it: the tooltip of the control pressed before may lie over the
-    // point until the pointer moves, and would take the press itself.
-    void click_at(const json& point) {
-        ASSERT_TRUE(point.is_array()) << "nothing to click";
-        const auto [left, top] = x.origin(hud);
-        const int at_x = left + point[0].get<int>(), at_y = top + point[1].get<int>();
-        x.move_pointer(at_x, at_y);
-        EXPECT_TRUE(eventually([&] {
-            return holds("document.elementFromPoint(" + std::to_string(point[0].get<int>()) + ", " +
-                         std::to_string(point[1].get<int>()) + ")?.matches(':hover')");
-        })) << "the page never had the pointer at "
-            << point.dump();
-        x.click(at_x, at_y);
-    }
-
-    static bool holds(const std::string& condition) {
-        return host().eval("return Boolean(" + condition + ")") == true;
-    }
 };
 
 TEST_F(SimulationWindow, ShowsTheControlBarAndTheDockedHud) {
@@ -137,10 +107,10 @@ TEST_F(SimulationWindow, ATearOffPressKeepsTheHudDockedAndExplainsWhy) {
     ASSERT_EQ(host().eval("return typeof window.documentPictureInPicture"), "undefined")
         << "this engine has grown Document Picture-in-Picture: the tear-off would open a window "
            "here";
-    const json control = centre_of(R"([data-testid="control-bar"] [title^="Tear off into"])");
+    const json control = spot_of(R"([data-testid="control-bar"] [title^="Tear off into"])");
     ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }));
     const X11Probe::Image before = painted("simulation-window-before-tear-off.png");
-    click_at(control);
+    click_spot(x, hud, control);
 
     json seen;
     EXPECT_TRUE(eventually([&] {
@@ -168,9 +138,9 @@ TEST_F(SimulationWindow, ATearOffPressKeepsTheHudDockedAndExplainsWhy) {
             {seen["at"][0].get<int>(), seen["at"][1].get<int>()});
 
     // The ✕ sits at the banner's right end, over the docked HUD in a window this small.
-    click_at(centre_of(R"([data-testid="tear-off-banner"] [title="Dismiss"])"));
+    click_spot(x, hud, spot_of(R"([data-testid="tear-off-banner"] [title="Dismiss"])"));
     EXPECT_TRUE(eventually([] {
-        return holds(R"(!document.querySelector('[data-testid="tear-off-banner"]'))");
+        return page_holds(R"(!document.querySelector('[data-testid="tear-off-banner"]'))");
     })) << "the banner stays";
     EXPECT_EQ(page_errors(), json::array());
 }
@@ -183,28 +153,28 @@ TEST_F(SimulationWindow, ThePortalsMenuTakesTheMouseOverTheDockedHud) {
         row.scrollLeft = row.scrollWidth;
         return null;)JS");
     const X11Probe::Image before = x.capture(hud);
-    click_at(centre_of(R"([title="Switch to Web Companion Portals"])"));
+    click_spot(x, hud, spot_of(R"([title="Switch to Web Companion Portals"])"));
     ASSERT_TRUE(eventually([] {
-        return holds(R"(document.querySelector('[data-testid="portals-menu"]'))");
+        return page_holds(R"(document.querySelector('[data-testid="portals-menu"]'))");
     })) << "the portals menu did not open";
 
     const json entry =
-        centre_of(R"([data-testid="portals-menu"] [role="menuitem"])", "Squad Directory");
-    ASSERT_TRUE(entry.is_array());
+        spot_of(R"([data-testid="portals-menu"] [role="menuitem"])", "Squad Directory");
+    ASSERT_TRUE(entry.is_object());
     painted("simulation-window-portals-menu.png", before,
-            {entry[0].get<int>(), entry[1].get<int>()});
-    click_at(entry);
+            {entry["x"].get<int>(), entry["y"].get<int>()});
+    click_spot(x, hud, entry);
     EXPECT_TRUE(eventually([] {
-        return holds(R"(document.querySelector('main')?.dataset.tab === 'friends')");
+        return page_holds(R"(document.querySelector('main')?.dataset.tab === 'friends')");
     })) << "the view stays: the click went to "
-        << host().eval("const [x, y] = " + entry.dump() + R"JS(;
+        << host().eval("const { x, y } = " + entry.dump() + R"JS(;
             const hit = document.elementFromPoint(x, y);
             return hit?.closest('[data-testid]')?.dataset.testid ?? hit?.tagName ?? null;)JS");
 
     // Back to the simulation, for whatever runs after this.
-    click_at(centre_of(R"([aria-label="Live Ghost HUD"])"));
+    click_spot(x, hud, spot_of(R"([aria-label="Live Ghost HUD"])"));
     EXPECT_TRUE(eventually(
-        [] { return holds(R"(document.querySelector('[data-testid="chat-simulation"]'))"); }));
+        [] { return page_holds(R"(document.querySelector('[data-testid="chat-simulation"]'))"); }));
     EXPECT_EQ(page_errors(), json::array());
 }
 

@@ -1,0 +1,40 @@
+#include "integration/page_pointer.hpp"
+
+#include "integration/host_harness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvant::test_support {
+
+using nlohmann::json;
+
+bool page_holds(const std::string& condition) {
+    return host().eval("return Boolean(" + condition + ")") == true;
+}
+
+json spot_of(const std::string& selector, const std::string& text) {
+    return host().eval("const el = [...document.querySelectorAll(" + json(selector).dump() +
+                       ")].find((e) => e.textContent.includes(" + json(text).dump() + R"JS());
+        if (!el) return null;
+        const r = el.getBoundingClientRect();
+        const [x, y] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+        const hit = document.elementFromPoint(x, y);
+        return { x, y, taken: el.contains(hit),
+                 over: hit?.closest('[data-testid]')?.dataset.testid ?? hit?.tagName ?? 'nothing' };)JS");
+}
+
+void click_spot(X11Probe& x, unsigned long xid, const json& spot) {
+    ASSERT_TRUE(spot.is_object()) << "nothing to click";
+    ASSERT_TRUE(spot["taken"].get<bool>()) << "the element lies under " << spot["over"];
+    const auto [left, top] = x.origin(xid);
+    const int px = spot["x"].get<int>(), py = spot["y"].get<int>();
+    x.move_pointer(left + px, top + py);
+    ASSERT_TRUE(eventually([&] {
+        return page_holds("document.elementFromPoint(" + std::to_string(px) + ", " +
+                          std::to_string(py) + ")?.matches(':hover')");
+    })) << "the page never had the pointer at "
+        << spot.dump();
+    x.click(left + px, top + py);
+}
+
+}  // namespace quorvant::test_support

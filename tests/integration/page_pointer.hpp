@@ -1,0 +1,26 @@
+#pragma once
+// The mouse on the page, as a user moves it: where an element shows in the window, and a press
+// there through the X server, so whatever the engine draws on top at that point takes it.
+
+#include "integration/x11_probe.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace quorvant::test_support {
+
+// Whether `condition`, a script expression, holds in the page now.
+bool page_holds(const std::string& condition);
+
+// The centre of the first element `selector` finds holding `text`, in the window's coordinates,
+// with what lies on top there: {x, y, taken (the element itself or its content), over}; null when
+// there is none.
+nlohmann::json spot_of(const std::string& selector, const std::string& text = "");
+
+// A press of the mouse's first button at `spot` in window `xid`. The pointer goes there first and
+// the press waits until the page has it: the tooltip of a control pressed before may lie over the
+// point until the pointer moves, and would take the press itself.
+void click_spot(X11Probe& x, unsigned long xid, const nlohmann::json& spot);
+
+}  // namespace quorvant::test_support
