@@ -10,11 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,68 +212,130 @@ void append_escaped_unit(std::string& out, char32_t unit) {
     for (int shift = 12; shift >= 0; shift -= 4) out += DIGITS[(unit >> shift) & 0xf];
 }
 
+void append_quoted(std::string& out, char32_t c, std::string_view bytes) {
+    switch (c) {
+    case U'"':
+        out += "\\\"";
+        break;
+    case U'\\':
+        out += "\\\\";
+        break;
+    case U'\b':
+        out += "\\b";
+        break;
+    case U'\f':
+        out += "\\f";
+        break;
+    case U'\n':
+        out += "\\n";
+        break;
+    case U'\r':
+        out += "\\r";
+        break;
+    case U'\t':
+        out += "\\t";
+        break;
+    case unicode::REPLACEMENT_CHARACTER:
+        // Also for bytes that were never UTF-8.
+        out += "\uFFFD";
+        break;
+    default:
+        if (!unicode::is_layout_control(c)) {
+            out += bytes;
+        } else if (c < 0x10000) {
+            append_escaped_unit(out, c);
+        } else {
+            // JSON spells a character beyond the BMP as its UTF-16 surrogate pair.
+            append_escaped_unit(out, 0xd800 + ((c - 0x10000) >> 10));
+            append_escaped_unit(out, 0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+    }
+}
+
+void append_address_byte(std::string& out, char c) {
+    constexpr std::string_view DIGITS = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7f) {
+        out += '%';
+        out += DIGITS[byte >> 4];
+        out += DIGITS[byte & 0xf];
+    } else {
+        out += c;
+    }
+}
+
+// The byte that `text` begins with as a percent-escape, if it does.
+std::optional<unsigned> percent_escaped_byte(std::string_view text) {
+    unsigned byte = 0;
+    if (text.size() < 3 || text[0] != '%') return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + 3, byte, 16);
+    if (error != std::errc{} || end != text.data() + 3) return std::nullopt;
+    return byte;
+}
+
+// How many bytes from the start of `address` are kept or left out together: a character, a
+// percent-escape, or the percent-escapes of one UTF-8 character.
+std::size_t address_unit(std::string_view address) {
+    if (static_cast<unsigned char>(address.front()) >= 0x80)
+        return unicode::decode_utf8(address).length;
+    const auto lead = percent_escaped_byte(address);
+    if (!lead) return 1;
+    const std::size_t continuations = *lead >= 0xf8 ? 0
+                                      : *lead >= 0xf0 ? 3
+                                      : *lead >= 0xe0 ? 2
+                                      : *lead >= 0xc0 ? 1
+                                                      : 0;
+    std::size_t length = 3;
+    for (std::size_t i = 0; i < continuations; ++i) {
+        const auto next = percent_escaped_byte(address.substr(length));
+        if (!next || (*next & 0xc0) != 0x80) break;
+        length += 3;
+    }
+    return length;
+}
+
+// Says how many of the page's bytes a cut left out, if any.
+void append_left_out(std::string& out, std::size_t bytes) {
+    if (bytes == 0) return;
+    out += "\u2026 (" + std::to_string(bytes) + (bytes == 1 ? " more byte)" : " more bytes)");
+}
+
 }  // namespace
 
 std::string loggable_address(std::string_view address) {
-    constexpr std::string_view DIGITS = "0123456789ABCDEF";
     std::string out;
-    out.reserve(address.size());
-    for (const char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7f) {
-            out += '%';
-            out += DIGITS[byte >> 4];
-            out += DIGITS[byte & 0xf];
-        } else {
-            out += c;
+    out.reserve(std::min(address.size(), LOGGABLE_TEXT_BYTES));
+    std::size_t taken = 0;
+    while (taken < address.size()) {
+        const std::size_t length = address_unit(address.substr(taken));
+        const std::size_t before = out.size();
+        for (const char c : address.substr(taken, length)) append_address_byte(out, c);
+        if (out.size() > LOGGABLE_TEXT_BYTES) {
+            out.resize(before);
+            break;
         }
+        taken += length;
     }
+    append_left_out(out, address.size() - taken);
     return out;
 }
 
 std::string loggable_quoted(std::string_view text) {
-    const std::string valid = unicode::to_valid_utf8(text);
     std::string out = "\"";
-    out.reserve(valid.size() + 2);
-    for (std::string_view rest = valid; !rest.empty();) {
-        const unicode::DecodedChar decoded = unicode::decode_utf8(rest);
-        const char32_t c = decoded.code_point;
-        switch (c) {
-        case U'"':
-            out += "\\\"";
+    out.reserve(std::min(text.size(), LOGGABLE_TEXT_BYTES) + 2);
+    std::size_t taken = 0;
+    while (taken < text.size()) {
+        const unicode::DecodedChar decoded = unicode::decode_utf8(text.substr(taken));
+        const std::size_t before = out.size();
+        append_quoted(out, decoded.code_point, text.substr(taken, decoded.length));
+        if (out.size() - 1 > LOGGABLE_TEXT_BYTES) {
+            out.resize(before);
             break;
-        case U'\\':
-            out += "\\\\";
-            break;
-        case U'\b':
-            out += "\\b";
-            break;
-        case U'\f':
-            out += "\\f";
-            break;
-        case U'\n':
-            out += "\\n";
-            break;
-        case U'\r':
-            out += "\\r";
-            break;
-        case U'\t':
-            out += "\\t";
-            break;
-        default:
-            if (!unicode::is_layout_control(c)) {
-                out += rest.substr(0, decoded.length);
-            } else if (c < 0x10000) {
-                append_escaped_unit(out, c);
-            } else {
-                // JSON spells a character beyond the BMP as its UTF-16 surrogate pair.
-                append_escaped_unit(out, 0xd800 + ((c - 0x10000) >> 10));
-                append_escaped_unit(out, 0xdc00 + ((c - 0x10000) & 0x3ff));
-            }
         }
-        rest.remove_prefix(decoded.length);
+        taken += decoded.length;
     }
     out += '"';
+    append_left_out(out, text.size() - taken);
     return out;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,15 +53,21 @@ private:
 };
 
 // Text that page code chose, made fit for a log line: no byte of it is written as itself where
-// it could end the line, steer a terminal or hide the text around it.
-//
+// it could end the line, steer a terminal or hide the text around it, and a text of megabytes
+// costs the log no more than a few kilobytes. Of the fitted form at most `LOGGABLE_TEXT_BYTES`
+// are kept, never cut inside the form of one character or escape; what is left out is said after
+// it as "… (N more bytes)", N counting the page's own bytes.
+inline constexpr std::size_t LOGGABLE_TEXT_BYTES = 4096;
+
 // An address as the engine spells it, still encoded: each control byte, space and byte of a
 // non-ASCII character percent-encoded, so "quorvant://a%0Aforged%1B" stays as it is and a raw
-// line break in it reads "%0A".
+// line break in it reads "%0A". A character or a percent-escape is kept or left out whole, and so
+// are the percent-escapes of one UTF-8 character.
 std::string loggable_address(std::string_view address);
 // A message as a JSON string, in double quotes on one line: every control, format and
 // line-separating character (C0 and C1 controls, DEL, U+2028, U+2029, bidirectional marks)
 // escaped as \uXXXX, or in JSON's short form where it has one, and invalid UTF-8 read as U+FFFD.
+// What is left out is said after the closing quote, so the quoted part stays a JSON string.
 std::string loggable_quoted(std::string_view text);
 
 // Framework diagnostics: written to standard error only when QUORVANT_DEBUG is set to a

@@ -57,5 +57,64 @@ INSTANTIATE_TEST_SUITE_P(
         Text{"InvalidUtf8", "a\xff\xc3", "a%FF%C3", "\"a\uFFFD\uFFFD\""}),
     [](const auto& info) { return info.param.name; });
 
+constexpr std::size_t LIMIT = LOGGABLE_TEXT_BYTES;
+
+std::string a(std::size_t count) { return std::string(count, 'a'); }
+
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+class CutLoggableText : public ::testing::TestWithParam<Text> {};
+
+// A cut at the limit's very byte would split the form of one character: the backslash of an
+// escape, two of three percent-escapes of a character, a character's first bytes.
+TEST_P(CutLoggableText, KeepsWholeFormsWithinTheLimitAndSaysWhatWasLeftOut) {
+    EXPECT_EQ(loggable_address(GetParam().text), GetParam().address);
+    const std::string quoted = loggable_quoted(GetParam().text);
+    EXPECT_EQ(quoted, GetParam().quoted);
+    const std::string string_part = quoted.substr(0, quoted.rfind('"') + 1);
+    EXPECT_LE(string_part.size(), LIMIT + 2);
+    EXPECT_TRUE(unicode::to_valid_utf8(GetParam().text)
+                    .starts_with(nlohmann::json::parse(string_part).get<std::string>()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Log, CutLoggableText,
+    ::testing::Values(
+        Text{"ExactlyAtTheLimit", a(LIMIT), a(LIMIT), '"' + a(LIMIT) + '"'},
+        Text{"OneByteOver", a(LIMIT + 1), a(LIMIT) + "\u2026 (1 more byte)",
+             '"' + a(LIMIT) + "\"\u2026 (1 more byte)"},
+        Text{"EscapeAtTheBoundary", a(LIMIT - 1) + "\n", a(LIMIT - 1) + "\u2026 (1 more byte)",
+             '"' + a(LIMIT - 1) + "\"\u2026 (1 more byte)"},
+        Text{"LongEscapeAtTheBoundary", a(LIMIT - 5) + "\u2028",
+             a(LIMIT - 5) + "\u2026 (3 more bytes)",
+             '"' + a(LIMIT - 5) + "\"\u2026 (3 more bytes)"},
+        // The address has room for the character's first percent-escape, the message for all.
+        Text{"MultiByteAtTheBoundary", a(LIMIT - 5) + "\u00e9z",
+             a(LIMIT - 5) + "\u2026 (3 more bytes)", '"' + a(LIMIT - 5) + "\u00e9z\""},
+        Text{"MultiByteAtTheMessagesBoundary", a(LIMIT - 1) + "\u2713",
+             a(LIMIT - 1) + "\u2026 (3 more bytes)",
+             '"' + a(LIMIT - 1) + "\"\u2026 (3 more bytes)"},
+        Text{"PercentEscapeAtTheBoundary", a(LIMIT - 2) + "%0A",
+             a(LIMIT - 2) + "\u2026 (3 more bytes)",
+             '"' + a(LIMIT - 2) + "%0\"\u2026 (1 more byte)"},
+        // Two of its three escapes would fit: the character is kept or left out whole.
+        Text{"EncodedCharacterAtTheBoundary", a(LIMIT - 7) + "%E2%80%A8",
+             a(LIMIT - 7) + "\u2026 (9 more bytes)",
+             '"' + a(LIMIT - 7) + "%E2%80%\"\u2026 (2 more bytes)"},
+        // Each byte that is not UTF-8 is a character of its own, read as U+FFFD.
+        Text{"InvalidUtf8AtTheBoundary", a(LIMIT - 3) + "\xff\xc3",
+             a(LIMIT - 3) + "%FF\u2026 (1 more byte)",
+             '"' + a(LIMIT - 3) + "\uFFFD\"\u2026 (1 more byte)"},
+        Text{"Megabytes", "big" + std::string(4 * 1024 * 1024, '\n') + "end",
+             "big" + repeated("%0A", (LIMIT - 3) / 3) + "\u2026 (" +
+                 std::to_string(4 * 1024 * 1024 + 3 - (LIMIT - 3) / 3) + " more bytes)",
+             "\"big" + repeated("\\n", (LIMIT - 3) / 2) + "\"\u2026 (" +
+                 std::to_string(4 * 1024 * 1024 + 3 - (LIMIT - 3) / 2) + " more bytes)"}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace quorvant::platform
