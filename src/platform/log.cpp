@@ -1,5 +1,6 @@
 #include "platform/log.hpp"
 
+#include "platform/thread.hpp"
 #include "platform/unicode/unicode.hpp"
 
 #include <fcntl.h>
@@ -11,11 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,7 +51,9 @@ public:
         if (S_ISSOCK(status.st_mode)) {
             fd_ = fd;
             socket_ = true;
+            has_reader_ = true;
         } else if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
+            has_reader_ = true;
             const std::string path = "/proc/self/fd/" + std::to_string(fd);
             owned_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (owned_ >= 0) {
@@ -64,6 +71,11 @@ public:
     }
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
+
+    // True for a stream that a reader empties (a pipe, a socket, a terminal): what it does not
+    // take now it may take later. A file that takes no more (a size limit, a full disk) does not
+    // make room of itself.
+    bool drains() const { return fd_ >= 0 && has_reader_; }
 
     // Writes as much of `text` as goes without waiting; gives the number of bytes written.
     std::size_t write_some(std::string_view text) {
@@ -93,6 +105,7 @@ private:
     int fd_ = -1;
     int owned_ = -1;
     bool socket_ = false;
+    bool has_reader_ = false;
     bool poll_first_ = false;  // the stream could not be reopened: write only what it takes now
 };
 
@@ -125,63 +138,120 @@ private:
     bool was_pending_ = false;
 };
 
-// One stream's lines. A line that does not fit now is dropped and counted; a line that went
-// out in part keeps its rest, which goes first next time, so no line is ever cut or mixed. Once
-// the stream takes lines again, one line says how many were dropped before the next goes out;
-// the number is forgotten only when that line went out whole. The log's lock guards it.
+// One stream's lines, never cut or mixed: a line that went out in part keeps its rest, which goes
+// before anything else. On a stream that drains, the lines that come meanwhile wait behind it, up
+// to `WAITING_BYTES` of them, and the log's drain writes them as the reader makes room, so a reader
+// that reads loses none. A line beyond that, or on a file that takes no more, is dropped and
+// counted; one line says how many before the next goes out, or as soon as the stream drains.
+// The log's lock guards it.
 class LineStream {
 public:
+    // Enough for hundreds of lines, or a few that carry page text of the most a line keeps.
+    static constexpr std::size_t WAITING_BYTES = 32 * 1024;
+
     explicit LineStream(int fd) : fd_(fd) {}
 
-    void write_line(std::string_view line) {
+    int fd() const { return fd_; }
+
+    // True when something waits for the drain.
+    bool write_line(std::string_view line) {
         std::string text;
         text.reserve(line.size() + 1);
         text += line;
         text += '\n';
         const SigpipeHeld held;
         Target target(fd_);
-        if (!flush_rest(target) || !report_dropped(target)) {
+        drains_ = target.drains();
+        flush(target);
+        if (drains_) {
+            if (wait(std::move(text))) {
+                flush(target);
+            } else {
+                drop();
+            }
+        } else if (!waiting_.empty() || !say_dropped(target)) {
             drop();
-            return;
-        }
-        const std::size_t written = target.write_some(text);
-        if (written == 0) {
+        } else if (const std::size_t written = target.write_some(text); written == 0) {
             drop();
         } else if (written < text.size()) {
-            rest_ = text.substr(written);
+            push(std::move(text));
+            front_written_ = written;
         }
+        return draining();
     }
+
+    // Writes what the stream takes now of the lines waiting, and once none is left, the count of
+    // those dropped. True when some byte went out.
+    bool drain() {
+        const SigpipeHeld held;
+        Target target(fd_);
+        drains_ = target.drains();
+        if (!drains_) return false;
+        const std::uint64_t before = written_;
+        if (flush(target)) say_dropped(target);
+        return written_ != before;
+    }
+
+    // Lines wait that the stream will take as its reader reads.
+    bool draining() const { return drains_ && !waiting_.empty(); }
 
     std::uint64_t dropped() const { return dropped_.load(); }
 
 private:
-    // True when nothing of an earlier line is left to write.
-    bool flush_rest(Target& target) {
-        if (rest_.empty()) return true;
-        rest_.erase(0, target.write_some(rest_));
-        if (!rest_.empty()) return false;
-        unreported_ -= rest_reports_;
-        rest_reports_ = 0;
+    // Writes the waiting lines in order as far as the stream takes them; true when none is left.
+    bool flush(Target& target) {
+        while (!waiting_.empty()) {
+            const std::string_view front = std::string_view(waiting_.front()).substr(front_written_);
+            const std::size_t written = target.write_some(front);
+            written_ += written;
+            if (written < front.size()) {
+                front_written_ += written;
+                return false;
+            }
+            waiting_.pop_front();
+            front_written_ = 0;
+            if (!waiting_.empty()) behind_ -= waiting_.front().size();
+        }
         return true;
     }
 
-    // True when no dropped line is left unsaid, or the line saying so is out: a report that went
-    // out in part is finished as any other rest, and only then are its lines taken as said.
-    bool report_dropped(Target& target) {
-        if (unreported_ == 0) return true;
-        const std::string report = prefixed(
-            std::to_string(unreported_) + (unreported_ == 1 ? " log line could not be written\n"
-                                                            : " log lines could not be written\n"));
-        const std::size_t written = target.write_some(report);
-        if (written == report.size()) {
+    // Puts `text` behind the lines waiting, the count of dropped lines before it; false when
+    // there is no room for them.
+    bool wait(std::string text) {
+        std::string count = unreported_ > 0 ? count_line() : std::string();
+        if (!waiting_.empty() && behind_ + count.size() + text.size() > WAITING_BYTES) return false;
+        if (!count.empty()) {
             unreported_ = 0;
-            return true;
+            push(std::move(count));
         }
-        if (written > 0) {
-            rest_ = report.substr(written);
-            rest_reports_ = unreported_;
-        }
+        push(std::move(text));
+        return true;
+    }
+
+    void push(std::string text) {
+        if (!waiting_.empty()) behind_ += text.size();
+        waiting_.push_back(std::move(text));
+    }
+
+    // True when no dropped line is left unsaid. A count line that went out in part is finished
+    // as any other line's rest: its lines are said.
+    bool say_dropped(Target& target) {
+        if (unreported_ == 0) return true;
+        std::string count = count_line();
+        const std::size_t written = target.write_some(count);
+        written_ += written;
+        if (written == 0) return false;
+        unreported_ = 0;
+        if (written == count.size()) return true;
+        push(std::move(count));
+        front_written_ = written;
         return false;
+    }
+
+    std::string count_line() const {
+        return prefixed(std::to_string(unreported_) + (unreported_ == 1
+                                                           ? " log line could not be written\n"
+                                                           : " log lines could not be written\n"));
     }
 
     void drop() {
@@ -190,10 +260,13 @@ private:
     }
 
     int fd_;
-    std::string rest_;
-    // Dropped lines not yet said, and how many of them the report in `rest_` says.
-    std::uint64_t unreported_ = 0;
-    std::uint64_t rest_reports_ = 0;
+    bool drains_ = false;  // as the stream was when last written
+    // Lines not yet written, the first perhaps in part; `behind_` is the size of those after it.
+    std::deque<std::string> waiting_;
+    std::size_t front_written_ = 0;
+    std::size_t behind_ = 0;
+    std::uint64_t unreported_ = 0;  // dropped lines that no count line has said yet
+    std::uint64_t written_ = 0;
     std::atomic<std::uint64_t> dropped_{0};
 };
 
@@ -342,7 +415,8 @@ std::string loggable_quoted(std::string_view text) {
 // Both streams and every live notice under one lock: a notice's count must go out before the
 // next line of either stream, and never before the notice's own first line, which separate
 // locks taken one after another could not promise. Writes never wait for a reader, so holding
-// it while writing costs no more than the write.
+// it while writing costs no more than the write. Lines that wait for a reader are written by a
+// thread of the log's own, the drain, started the first time a line has to wait.
 class LogWriter {
 public:
     // Never destroyed: notices that are statics of other files, and threads still running while
@@ -355,7 +429,7 @@ public:
     void write(LogStream stream, std::string_view line) {
         std::lock_guard lock(mutex_);
         say_counts();
-        stream_of(stream).write_line(line);
+        put(stream_of(stream), line);
     }
 
     void say(RepeatedNotice& notice, std::string_view line) {
@@ -367,7 +441,7 @@ public:
         }
         notice.said_ = true;
         say_counts();
-        stream_of(notice.stream_).write_line(line);
+        put(stream_of(notice.stream_), line);
     }
 
     void add(RepeatedNotice& notice) {
@@ -398,16 +472,60 @@ private:
     void say_count(RepeatedNotice& notice) {
         const std::uint64_t repeats = std::exchange(notice.unsaid_repeats_, 0);
         if (repeats == 0) return;
-        stream_of(notice.stream_)
-            .write_line(notice.prefix_ + std::to_string(repeats) + ' ' +
-                        (repeats == 1 ? notice.one_more_ : notice.many_more_));
+        put(stream_of(notice.stream_), notice.prefix_ + std::to_string(repeats) + ' ' +
+                                           (repeats == 1 ? notice.one_more_ : notice.many_more_));
     }
+
+    void put(LineStream& stream, std::string_view line) {
+        if (stream.write_line(line)) wake_drain();
+    }
+
+    void wake_drain() {
+        if (!drain_tried_) {
+            drain_tried_ = true;
+            // Without it, waiting lines still go out before the next line, as far as they fit.
+            if (auto thread = SizedThread::start("quorvant-log", DRAIN_STACK, [this] { drain(); }))
+                drain_.emplace(std::move(*thread));
+        }
+        drain_wanted_.notify_one();
+    }
+
+    // Waits, without the lock, until a stream with lines waiting takes more, and writes them.
+    // The streams are looked at afresh now and then, as they may be redirected.
+    void drain() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            drain_wanted_.wait(lock, [this] { return stdout_.draining() || stderr_.draining(); });
+            std::array<pollfd, 2> watched{};
+            nfds_t count = 0;
+            for (const LineStream* stream : {&stdout_, &stderr_})
+                if (stream->draining()) watched[count++] = pollfd{stream->fd(), POLLOUT, 0};
+            lock.unlock();
+            const int ready = ::poll(watched.data(), count, LOOK_AGAIN_MS);
+            lock.lock();
+            if (ready == 0) continue;
+            bool moved = false;
+            for (LineStream* stream : {&stdout_, &stderr_})
+                if (stream->draining()) moved = stream->drain() || moved;
+            // Ready yet taking nothing: a reader that went away, or an error that stays.
+            if (!moved) drain_wanted_.wait_for(lock, std::chrono::milliseconds(LOOK_AGAIN_MS));
+        }
+    }
+
+    static constexpr int LOOK_AGAIN_MS = 200;
+    static constexpr std::size_t DRAIN_STACK = 512 * 1024;
 
     std::mutex mutex_;
     LineStream stdout_{STDOUT_FILENO};
     LineStream stderr_{STDERR_FILENO};
     std::vector<RepeatedNotice*> notices_;
     bool counting_ = false;  // some notice has repeats not yet said
+    std::condition_variable drain_wanted_;
+    bool drain_tried_ = false;
+    std::optional<SizedThread> drain_;
 };
 
 RepeatedNotice::RepeatedNotice(LogStream stream, std::string_view prefix, std::string_view one_more,

@@ -15,9 +15,11 @@ void log_error_line(std::string_view text);
 
 // Writes `line` and a line break to standard output at once, bypassing the stdio buffer, so
 // lines of several threads never interleave and a launcher sees each line as it happens. Never
-// waits for a reader: a line that a full pipe or a stopped terminal cannot take now is dropped
-// and counted, so a launcher that does not read cannot stall the caller. When the stream takes
-// lines again, "[Quorvant Desktop] N log lines could not be written" goes out first.
+// waits for a reader: what a full pipe or a stopped terminal cannot take now waits, up to a few
+// tens of kilobytes of lines, and a thread of the log's own writes it as the reader makes room,
+// so a reader that reads loses no line. Beyond that a line is dropped and counted, so a launcher
+// that does not read cannot stall the caller; once the stream takes lines again,
+// "[Quorvant Desktop] N log lines could not be written" goes out after those that waited.
 void write_stdout_line(std::string_view line);
 // The same on standard error.
 void write_stderr_line(std::string_view line);

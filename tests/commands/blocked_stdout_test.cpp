@@ -6,6 +6,7 @@
 #include "heartbeat/running_loops.hpp"
 #include "platform/log.hpp"
 #include "support/lines.hpp"
+#include "support/piped_stdout.hpp"
 #include "support/waiting.hpp"
 
 #include <fcntl.h>
@@ -94,46 +95,6 @@ TEST(UnreadStandardOutput, CommandsAreAnsweredHeartbeatsGoOnAndLostLinesAreCount
     EXPECT_GT(platform::dropped_stdout_lines(), dropped_before);
 }
 
-// Points standard output at a pipe of `capacity` bytes, read only when the test says so.
-class PipedStdout {
-public:
-    explicit PipedStdout(int capacity) {
-        if (::pipe2(pipe_, O_CLOEXEC) != 0 || ::fcntl(pipe_[0], F_SETPIPE_SZ, capacity) < 0 ||
-            ::fcntl(pipe_[0], F_SETFL, O_NONBLOCK) != 0)
-            throw std::runtime_error("no pipe");
-        saved_ = ::dup(STDOUT_FILENO);
-        ::dup2(pipe_[1], STDOUT_FILENO);
-    }
-    ~PipedStdout() {
-        give_back();
-        ::close(pipe_[0]);
-    }
-    PipedStdout(const PipedStdout&) = delete;
-    PipedStdout& operator=(const PipedStdout&) = delete;
-
-    // What the pipe holds now.
-    std::string read_waiting() {
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(pipe_[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<std::size_t>(n));
-        return text;
-    }
-    // Standard output back where it was; gives what the pipe still holds.
-    std::string give_back() {
-        if (saved_ < 0) return {};
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-        saved_ = -1;
-        ::close(pipe_[1]);
-        return read_waiting();
-    }
-
-private:
-    int pipe_[2] = {-1, -1};
-    int saved_ = -1;
-};
-
 // The number a line saying how many lines were dropped carries, or nothing for another line.
 std::optional<std::uint64_t> dropped_count_in(const std::string& line) {
     const std::string_view rest =
@@ -176,13 +137,16 @@ TEST_P(DroppedLines, AreSaidOnceTheReaderIsBackAndAddUpToWhatWasLost) {
     for (int w = 0; w < WRITERS; ++w)
         sent_texts.insert(std::string(GetParam().line_length, static_cast<char>('a' + w)));
 
+    const std::string after = "[Quorvant Desktop] after the reader came back";
+    const auto ends_with_line = [](const std::string& line) {
+        return [end = line + "\n"](const std::string& text) { return text.ends_with(end); };
+    };
     std::string received;
     {
-        // Four pages: after the reader is back, a line's rest, the count and the next line fit.
         PipedStdout out(4 * 4096);
         // Whatever earlier tests left unsaid goes out here, into nothing this test counts.
         platform::log_line("settling");
-        out.read_waiting();
+        out.read_until(ends_with_line("[Quorvant Desktop] settling"), 1ms, 60s);
 
         std::vector<std::jthread> writers;
         writers.emplace_back([&host] {
@@ -196,6 +160,8 @@ TEST_P(DroppedLines, AreSaidOnceTheReaderIsBackAndAddUpToWhatWasLost) {
 
         received = out.read_waiting();
         platform::log_line("after the reader came back");
+        // What waited behind the lines the pipe held goes out as the reader reads.
+        received += out.read_until(ends_with_line(after), 1ms, 60s);
         received += out.give_back();
     }
 
@@ -215,7 +181,7 @@ TEST_P(DroppedLines, AreSaidOnceTheReaderIsBackAndAddUpToWhatWasLost) {
     ASSERT_LT(got, sent) << "the pipe took every line: nothing was lost";
     EXPECT_EQ(said_lost, sent - got);
     ASSERT_GE(lines.size(), 2U);
-    EXPECT_EQ(lines.back(), "[Quorvant Desktop] after the reader came back");
+    EXPECT_EQ(lines.back(), after);
     EXPECT_TRUE(dropped_count_in(lines[lines.size() - 2])) << lines[lines.size() - 2];
 }
 

@@ -5,6 +5,7 @@
 #include "platform/log.hpp"
 #include "support/captured_streams.hpp"
 #include "support/lines.hpp"
+#include "support/piped_stdout.hpp"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
 #include <latch>
 #include <stdexcept>
 #include <string>
@@ -110,6 +112,67 @@ TEST(Log, ACountLineThatWentOutInPartIsFinishedAndOnlyThenForgotten) {
                                         "[Quorvant Desktop] 1 log line could not be written",
                                         "after the count lines", "a line that went out in part",
                                         "last"}));
+}
+
+using namespace std::chrono_literals;
+
+std::string numbered(int i) { return "line " + std::to_string(i); }
+
+// A line far longer than the pipe holds goes out a page at a time as the reader takes it, and the
+// lines written meanwhile wait behind it rather than being lost.
+TEST(Log, AReaderThatReadsSlowlyGetsEveryLineInOrder) {
+    constexpr int LINES = 300;
+    const std::string huge(1024 * 1024, 'x');
+    const auto dropped_before = dropped_stdout_lines();
+    std::string received;
+    {
+        test_support::PipedStdout out(4096);
+        std::jthread writer([&] {
+            write_stdout_line(huge);
+            for (int i = 0; i < LINES; ++i) write_stdout_line(numbered(i));
+        });
+        const std::string last = numbered(LINES - 1) + "\n";
+        received = out.read_until([&](const std::string& text) { return text.ends_with(last); },
+                                  1ms, 60s);
+        writer.join();
+        received += out.give_back();
+    }
+    const std::vector<std::string> lines = lines_of(received);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.front() == huge) << "the long line came out as " << lines.front().size()
+                                       << " bytes";
+    std::vector<std::string> later;
+    for (int i = 0; i < LINES; ++i) later.push_back(numbered(i));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), later);
+    EXPECT_EQ(dropped_stdout_lines(), dropped_before);
+}
+
+// Once the reader takes lines again, the count of those it missed goes out without waiting for
+// another line: it follows the lines that did go out, in order.
+TEST(Log, AStalledReaderIsToldHowManyLinesItMissedOnceItReads) {
+    constexpr int LINES = 10000;  // far more than the pipe and the lines waiting behind it hold
+    const auto dropped_before = dropped_stdout_lines();
+    std::string received;
+    {
+        test_support::PipedStdout out(4096);
+        for (int i = 0; i < LINES; ++i) write_stdout_line(numbered(i));
+        received = out.read_until(
+            [](const std::string& text) {
+                return text.ends_with(" log lines could not be written\n");
+            },
+            1ms, 60s);
+        received += out.give_back();
+    }
+    std::vector<std::string> lines = lines_of(received);
+    ASSERT_FALSE(lines.empty());
+    const std::string count = lines.back();
+    lines.pop_back();
+    const auto missed = static_cast<std::uint64_t>(LINES) - lines.size();
+    EXPECT_EQ(count, std::string(LOG_PREFIX) + std::to_string(missed) +
+                         " log lines could not be written");
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], numbered(static_cast<int>(i)));
+    EXPECT_EQ(dropped_stdout_lines() - dropped_before, missed);
 }
 
 // The number a count line of the test's notice carries, or nothing for another line.
