@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -201,7 +202,8 @@ private:
     // Writes the waiting lines in order as far as the stream takes them; true when none is left.
     bool flush(Target& target) {
         while (!waiting_.empty()) {
-            const std::string_view front = std::string_view(waiting_.front()).substr(front_written_);
+            const std::string_view front =
+                std::string_view(waiting_.front()).substr(front_written_);
             const std::size_t written = target.write_some(front);
             written_ += written;
             if (written < front.size()) {
@@ -353,13 +355,11 @@ std::size_t address_unit(std::string_view address) {
         return unicode::decode_utf8(address).length;
     const auto lead = percent_escaped_byte(address);
     if (!lead) return 1;
-    const std::size_t continuations = *lead >= 0xf8 ? 0
-                                      : *lead >= 0xf0 ? 3
-                                      : *lead >= 0xe0 ? 2
-                                      : *lead >= 0xc0 ? 1
-                                                      : 0;
+    // A lead byte's leading ones give its sequence's length.
+    const int ones = std::countl_one(static_cast<unsigned char>(*lead));
+    const int continuations = ones >= 2 && ones <= 4 ? ones - 1 : 0;
     std::size_t length = 3;
-    for (std::size_t i = 0; i < continuations; ++i) {
+    for (int i = 0; i < continuations; ++i) {
         const auto next = percent_escaped_byte(address.substr(length));
         if (!next || (*next & 0xc0) != 0x80) break;
         length += 3;

@@ -132,15 +132,15 @@ TEST(Log, AReaderThatReadsSlowlyGetsEveryLineInOrder) {
             for (int i = 0; i < LINES; ++i) write_stdout_line(numbered(i));
         });
         const std::string last = numbered(LINES - 1) + "\n";
-        received = out.read_until([&](const std::string& text) { return text.ends_with(last); },
-                                  1ms, 60s);
+        received =
+            out.read_until([&](const std::string& text) { return text.ends_with(last); }, 1ms, 60s);
         writer.join();
         received += out.give_back();
     }
     const std::vector<std::string> lines = lines_of(received);
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.front() == huge) << "the long line came out as " << lines.front().size()
-                                       << " bytes";
+    EXPECT_TRUE(lines.front() == huge)
+        << "the long line came out as " << lines.front().size() << " bytes";
     std::vector<std::string> later;
     for (int i = 0; i < LINES; ++i) later.push_back(numbered(i));
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), later);
@@ -168,8 +168,8 @@ TEST(Log, AStalledReaderIsToldHowManyLinesItMissedOnceItReads) {
     const std::string count = lines.back();
     lines.pop_back();
     const auto missed = static_cast<std::uint64_t>(LINES) - lines.size();
-    EXPECT_EQ(count, std::string(LOG_PREFIX) + std::to_string(missed) +
-                         " log lines could not be written");
+    EXPECT_EQ(count,
+              std::string(LOG_PREFIX) + std::to_string(missed) + " log lines could not be written");
     for (std::size_t i = 0; i < lines.size(); ++i)
         ASSERT_EQ(lines[i], numbered(static_cast<int>(i)));
     EXPECT_EQ(dropped_stdout_lines() - dropped_before, missed);
