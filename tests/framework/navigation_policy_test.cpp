@@ -2,6 +2,7 @@
 // addresses as the engine spells them.
 
 #include "framework/gtk/navigation_policy.hpp"
+#include "platform/log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         Address{"quorvant://a%0Aforged%1B/index.html", false, "quorvant://a%0Aforged%1B"},
         Address{"quorvant://a\nforged\x1b\x7f \u2028\u00e9/", false,
                 "quorvant://a%0Aforged%1B%7F%20%E2%80%A8%C3%A9"},
+        // Of megabytes, whatever part of it they fill, the log keeps a few kilobytes.
+        Address{std::string(5000, 'a') + ":x", false,
+                std::string(platform::LOGGABLE_TEXT_BYTES, 'a') + "\u2026 (905 more bytes)"},
+        Address{"quorvant://" + std::string(1'000'000, 'h') + "/index.html", false,
+                "quorvant://" + std::string(platform::LOGGABLE_TEXT_BYTES - 11, 'h') + "\u2026 (" +
+                    std::to_string(1'000'011 - platform::LOGGABLE_TEXT_BYTES) + " more bytes)"},
         Address{"", false, "an address that does not parse"},
         Address{"no address", false, "an address that does not parse"},
         Address{"1http://localhost/", false, "an address that does not parse"},

@@ -37,12 +37,13 @@ std::string loggable_origin(std::string_view uri) {
     const std::string_view scheme = uri.substr(0, colon);
     if (colon == std::string_view::npos || !is_scheme(scheme))
         return "an address that does not parse";
+    // The scheme is the page's choice too, of any length.
     std::string_view rest = uri.substr(colon + 1);
-    if (!rest.starts_with("//")) return std::string(scheme) + ":";
+    if (!rest.starts_with("//")) return platform::loggable_address(std::string(scheme) + ":");
     rest.remove_prefix(2);
     const std::string_view host = host_of(rest.substr(0, rest.find_first_of("/?#")));
-    if (host.empty()) return std::string(scheme) + ":";
-    return std::string(scheme) + "://" + platform::loggable_address(host);
+    if (host.empty()) return platform::loggable_address(std::string(scheme) + ":");
+    return platform::loggable_address(std::string(scheme) + "://" + std::string(host));
 }
 
 }  // namespace quorvant::framework::gtk
