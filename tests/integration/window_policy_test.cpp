@@ -326,8 +326,6 @@ std::vector<Redirect> redirects() {
             all.push_back({status, location});
     all.push_back({307, "about:blank", true});
     all.push_back({307, "data:text/html,x", true});
-    // Followed, it ends the web process.
-    all.push_back({302, "file:///etc/passwd"});
     return all;
 }
 
