@@ -1,5 +1,5 @@
 // The host outlives the web process of its window: a killed one is replaced and the page it
-// loads answers again, until one that keeps dying is left dead.
+// loads answers again, at once or, for one that keeps dying, after a pause.
 
 #include "framework/gtk/reload_policy.hpp"
 #include "integration/host_harness.hpp"
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -138,59 +139,76 @@ TEST(LongRun, TheHostAnswersThroughIdleSpellsAFloodAndAKilledWebProcess) {
     EXPECT_TRUE(idle_then_answer());
 }
 
+// When a web process was first seen running again; nothing when none ran within `timeout`.
+std::optional<std::chrono::steady_clock::time_point> restarted_after(
+    std::chrono::milliseconds timeout) {
+    if (!eventually([] { return !web_processes().empty(); }, timeout, 100ms)) return std::nullopt;
+    return std::chrono::steady_clock::now();
+}
+
 // Runs in a host of its own (see CMakeLists.txt): deaths in other tests would count as well.
 // Each death comes as soon as the page answers again. Should a slow machine let the oldest of
 // them leave the policy's span before one too many fall within it, the page is reloaded and the
-// deaths go on until enough come within one span.
-TEST(WebProcessDeaths, OneTooManyWithinTheSpanEndsTheReloadsWithOneLine) {
+// deaths go on until enough come within one span. Past them the page is reloaded only after a
+// pause, a longer one when it dies again soon after.
+TEST(WebProcessDeaths, OneTooManyWithinTheSpanPausesTheReloadsLongerEachTime) {
     using framework::gtk::ReloadPolicy;
     using Clock = ReloadPolicy::Clock;
     constexpr std::size_t TOLERATED = ReloadPolicy::DEATHS_TOLERATED;
-    // Enough for the reloads to stop on a machine that loads the page in a fraction of a span;
+    // Enough for the pauses to start on a machine that loads the page in a fraction of a span;
     // the test's own time limit comes first on one that cannot.
     constexpr std::size_t MOST_DEATHS = 4 * (TOLERATED + 1);
-    const std::string stopped =
-        "[Quorvant Desktop] The web process of window 'hud' crashed; it ended " +
-        std::to_string(TOLERATED + 1) + " times within " +
-        std::to_string(ReloadPolicy::SPAN.count()) + " s, so the page is no longer reloaded\n";
+    const std::string crashed = "[Quorvant Desktop] The web process of window 'hud' crashed; ";
+    const std::string paused = crashed + "it ended " + std::to_string(TOLERATED + 1) +
+                               " times within " + std::to_string(ReloadPolicy::SPAN.count()) +
+                               " s, so the page is reloaded after a pause of " +
+                               std::to_string(ReloadPolicy::FIRST_PAUSE.count()) + " s\n";
+    const std::string paused_longer =
+        crashed +
+        "it ended again soon after the last pause, so the page is reloaded after a "
+        "pause of " +
+        std::to_string(2 * ReloadPolicy::FIRST_PAUSE.count()) + " s\n";
     const std::size_t printed = host().stdout_text().size();
-    const auto said_stop = [&] {
-        return host().stdout_text().find(stopped, printed) != std::string::npos;
+    const auto said_pause = [&] {
+        return host().stdout_text().find(paused, printed) != std::string::npos;
     };
 
     // Read before each kill and after each answer: the policy's reading of the clock for a death
     // lies between the kill and the answer of the page loaded after it.
     std::vector<Clock::time_point> killed_at;
     std::vector<Clock::time_point> answered_at;
-    bool reloads_stopped = false;
-    while (!reloads_stopped && killed_at.size() < MOST_DEATHS) {
+    bool reloads_paused = false;
+    while (!reloads_paused && killed_at.size() < MOST_DEATHS) {
         killed_at.push_back(Clock::now());
         ASSERT_FALSE(kill_web_processes().empty())
             << "no web process before death " << killed_at.size();
         bool answered = false;
         eventually(
             [&] {
-                reloads_stopped = said_stop();
-                answered = !reloads_stopped && answers("show_hud", nullptr);
-                return reloads_stopped || answered;
+                reloads_paused = said_pause();
+                answered = !reloads_paused && answers("show_hud", nullptr);
+                return reloads_paused || answered;
             },
             ReloadPolicy::SPAN, 250ms);
-        ASSERT_TRUE(reloads_stopped || answered)
+        ASSERT_TRUE(reloads_paused || answered)
             << "no page answered after death " << killed_at.size();
         if (answered) answered_at.push_back(Clock::now());
     }
-    // A reload would start another process within moments; none may come.
-    const bool restarted =
-        reloads_stopped && eventually([] { return !web_processes().empty(); }, 5s, 100ms);
+    // The pause ends with a web process started for the page, which answers again.
+    const auto restarted = restarted_after(ReloadPolicy::FIRST_PAUSE + 90s);
+    const bool answered_after_pause =
+        restarted && eventually([] { return answers("show_hud", nullptr); }, 90s, 250ms);
     // Read before any failure is reported: the report goes to the same output.
     const std::string said = host().stdout_text().substr(printed);
 
     const std::size_t deaths = killed_at.size();
-    ASSERT_TRUE(reloads_stopped) << deaths << " deaths, each reloaded\n" << said;
+    ASSERT_TRUE(reloads_paused) << deaths << " deaths, each reloaded at once\n" << said;
     ASSERT_GE(deaths, TOLERATED + 1) << said;
-    EXPECT_FALSE(restarted) << "a web process was started after the reloads stopped";
+    ASSERT_TRUE(restarted) << "no web process was started after the pause\n" << said;
+    EXPECT_GE(*restarted - killed_at.back(), ReloadPolicy::FIRST_PAUSE);
+    EXPECT_TRUE(answered_after_pause) << said;
     EXPECT_EQ(occurrences(said, "; reloading the page\n"), deaths - 1);
-    EXPECT_EQ(occurrences(said, "no longer reloaded"), 1U);
+    EXPECT_EQ(occurrences(said, "pause"), 1U);
     // What the policy saw, told from the test's side: the last death and the tolerated ones
     // before it fell within one span, and every death that was reloaded had fewer within its
     // span.
@@ -202,6 +220,17 @@ TEST(WebProcessDeaths, OneTooManyWithinTheSpanEndsTheReloadsWithOneLine) {
         EXPECT_GE(answered_at[death] - killed_at[death - TOLERATED], ReloadPolicy::SPAN)
             << "death " << death + 1 << " was reloaded after "
             << seconds(answered_at[death] - killed_at[death - TOLERATED]) << " s";
+
+    // Dead again right after the pause: the next pause is longer.
+    const std::size_t before_again = host().stdout_text().size();
+    const auto killed_again = Clock::now();
+    ASSERT_FALSE(kill_web_processes().empty());
+    const auto restarted_again = restarted_after(2 * ReloadPolicy::FIRST_PAUSE + 90s);
+    ASSERT_TRUE(restarted_again) << host().stdout_text().substr(before_again);
+    EXPECT_GE(*restarted_again - killed_again, 2 * ReloadPolicy::FIRST_PAUSE);
+    EXPECT_TRUE(eventually([] { return answers("show_hud", nullptr); }, 90s, 250ms));
+    EXPECT_EQ(occurrences(host().stdout_text().substr(before_again), paused_longer), 1U)
+        << host().stdout_text().substr(before_again);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The window stays the application's: page code, links, drops and dialogs nobody can answer
 // neither take the page away nor hold the call path, and the host's answers lend no gesture.
 
+#include "framework/gtk/reload_policy.hpp"
 #include "integration/host_harness.hpp"
 #include "integration/x11_probe.hpp"
 #include "platform/log.hpp"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +117,9 @@ protected:
         redirector_ = new LoopbackHttpServer;
         redirector_->set_reply(
             {302, "", "text/html", {}, {{"Location", std::string(APP_PAGE) + "?redirected"}}});
+        // One that takes the request and never answers it.
+        silent_ = new LoopbackHttpServer;
+        silent_->set_mode(LoopbackHttpServer::Mode::NeverAnswer);
     }
     // After them all, the user sees the application's page drawn in the window, as kept here.
     static void TearDownTestSuite() {
@@ -138,13 +143,17 @@ protected:
         redirector_ = nullptr;
         delete no_tls_;
         no_tls_ = nullptr;
+        delete silent_;
+        silent_ = nullptr;
     }
     static LoopbackHttpServer* server_;
     static LoopbackHttpServer* redirector_;
+    static LoopbackHttpServer* silent_;
     static PlainTextPort* no_tls_;
 };
 LoopbackHttpServer* Departures::server_ = nullptr;
 LoopbackHttpServer* Departures::redirector_ = nullptr;
+LoopbackHttpServer* Departures::silent_ = nullptr;
 PlainTextPort* Departures::no_tls_ = nullptr;
 
 constexpr const char* REFUSED = "The window 'hud' refused to navigate to ";
@@ -182,6 +191,7 @@ TEST_P(Departures, LeaveThePageInPlaceWithItsCallPath) {
     std::string target = departure.target;
     target = std::regex_replace(target, std::regex("NO_TLS"), no_tls_->https_url());
     target = std::regex_replace(target, std::regex("REDIRECTOR"), redirector_->base_url());
+    target = std::regex_replace(target, std::regex("SILENT"), silent_->base_url());
     target = std::regex_replace(target, std::regex("SERVER"), server_->base_url());
     // Only the first refusal of a launch is said in full; it names no more than the origin.
     for (const std::string& line : lines_of(departed(departure.script, target)))
@@ -221,6 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The engine refuses to follow the answer to another scheme, and names where it led.
         Departure{"RedirectedToTheApplication", "location.href = target;",
                   "REDIRECTOR/claim?token=secret", "quorvant://localhost"},
+        // Departures that never end: the engine's own viewer, and a server that never answers.
+        Departure{"EnginesDocumentViewer", "location.href = target;",
+                  "webkit-pdfjs-viewer://pdfjs/web/viewer.html", "webkit-pdfjs-viewer://pdfjs"},
+        Departure{"ServerThatNeverAnswers", "location.href = target;", "SILENT/secret",
+                  "http://127.0.0.1"},
         // Addresses that only look like the application's.
         Departure{"EncodedHost", "location.href = target;", "quorvant://local%68ost/index.html",
                   "quorvant://local%68ost"},
@@ -241,6 +256,87 @@ INSTANTIATE_TEST_SUITE_P(
         Departure{"FragmentWithoutPath", "location.href = target;", "quorvant://localhost#top",
                   "quorvant://localhost"}),
     [](const auto& info) { return info.param.name; });
+
+constexpr const char* CRASHED = "The web process of window 'hud' crashed; ";
+
+bool answers_a_call() {
+    try {
+        return host().invoke("is_vault_paired") == ok(false);
+    } catch (const std::exception&) {
+        return false;  // no page to run the call in yet
+    }
+}
+
+// Sends the top frame to a loopback address that answers with a redirect. The host stops the
+// departure as its load starts, racing the answer: where the engine was quicker, it committed an
+// empty document or ended its web process, and the application's page is loaded again. Either
+// way the page is there, its next call is answered, and what happened is said once.
+void redirected_and_back(const std::string& script, const std::string& target) {
+    const std::size_t from = host().stdout_text().size();
+    host().eval("const target = " + json(target).dump() + ";\nsetTimeout(() => {\n" + script +
+                "\n}, 0);\nreturn null;");
+    const auto told = [&] {
+        const auto lines = lines_of(host().stdout_text().substr(from));
+        return said(REFUSED, REFUSED_MORE, from) +
+               std::ranges::count_if(lines, [](const std::string& line) {
+                   return line.starts_with(std::string(platform::LOG_PREFIX) + CRASHED);
+               });
+    };
+    // Generous: past the reload cap, a page whose web process ended comes back after a pause.
+    EXPECT_TRUE(eventually(
+        [&] { return told() > 0 && page_address() == APP_PAGE && answers_a_call(); }, 150s, 250ms))
+        << host().stdout_text().substr(from);
+    EXPECT_EQ(page_address(), APP_PAGE);
+    EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
+    EXPECT_EQ(told(), 1) << host().stdout_text().substr(from);
+    EXPECT_NE(host().eval("return document.getElementById('root')?.childElementCount ?? 0"), 0)
+        << "the application's document is not there";
+    EXPECT_EQ(lines_with_control_bytes(from), std::vector<std::string>{});
+}
+
+// A loopback answer that sends the top frame on to an address of another kind.
+struct Redirect {
+    int status;
+    std::string location;
+    bool posted = false;  // a form's POST rather than page code's GET
+
+    friend void PrintTo(const Redirect& r, std::ostream* out) {
+        *out << (r.posted ? "POST " : "GET ") << r.status << " to " << r.location;
+    }
+};
+
+class Redirects : public ::testing::TestWithParam<Redirect> {};
+
+TEST_P(Redirects, LeaveTheApplicationsPageWithItsCallPath) {
+    const Redirect& redirect = GetParam();
+    LoopbackHttpServer server;
+    server.set_reply({redirect.status, "", "text/html", {}, {{"Location", redirect.location}}});
+    redirected_and_back(redirect.posted
+                            ? "const f = document.createElement('form'); f.method = 'post';"
+                              " f.action = target; document.body.append(f); f.submit();"
+                            : "location.href = target;",
+                        server.base_url() + "/secret");
+}
+
+std::vector<Redirect> redirects() {
+    std::vector<Redirect> all;
+    for (const int status : {301, 302, 303, 307, 308})
+        for (const char* location : {"about:blank", "about:srcdoc", "about:blank#x",
+                                     "data:text/html,x", "DATA:text/html,x"})
+            all.push_back({status, location});
+    all.push_back({307, "about:blank", true});
+    all.push_back({307, "data:text/html,x", true});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowPolicy, Redirects, ::testing::ValuesIn(redirects()),
+                         [](const auto& info) {
+                             std::string name = (info.param.posted ? "Post" : "Get") +
+                                                std::to_string(info.param.status) + "To";
+                             for (const char c : info.param.location)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 // The first refusal of a launch is the one said in full; page code chose the address's bytes.
 TEST(WindowPolicy, TheRefusedAddressIsLoggedStillEncoded) {
@@ -275,6 +371,17 @@ TEST(WindowPolicy, TheApplicationsOwnPagesStillLoad) {
         EXPECT_TRUE(eventually([] { return host().invoke("is_vault_paired") == ok(false); }, 15s));
     }
     EXPECT_EQ(said(REFUSED, REFUSED_MORE, from), 0);
+}
+
+// Each followed, such a redirect would end the web process: past the reload cap, page code would
+// have left the window without its page for good.
+TEST(WindowPolicy, RedirectsToALocalFilePastTheReloadCapLeaveThePage) {
+    LoopbackHttpServer server;
+    server.set_reply({302, "", "text/html", {}, {{"Location", "file:///etc/passwd"}}});
+    const std::size_t from = host().stdout_text().size();
+    for (std::size_t time = 0; time <= framework::gtk::ReloadPolicy::DEATHS_TOLERATED + 1; ++time)
+        redirected_and_back("location.href = target;", server.base_url() + "/secret");
+    EXPECT_EQ(host().stdout_text().find("no longer reloaded", from), std::string::npos);
 }
 
 // What the page never uses, asked for with the gesture that the test's own script lends.

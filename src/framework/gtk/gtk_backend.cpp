@@ -351,8 +351,15 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
 
     g_signal_connect(view, "load-changed",
                      G_CALLBACK(+[](WebKitWebView* source, WebKitLoadEvent event, gpointer self) {
-                         if (event == WEBKIT_LOAD_COMMITTED)
-                             static_cast<GtkBackend*>(self)->page_committed(label_of(source));
+                         static_cast<GtkBackend*>(self)->load_changed(label_of(source), event);
+                     }),
+                     this);
+    g_signal_connect(view, "resource-load-started",
+                     G_CALLBACK(+[](WebKitWebView* source, WebKitWebResource* resource,
+                                    WebKitURIRequest* request, gpointer self) {
+                         if (resource == webkit_web_view_get_main_resource(source))
+                             static_cast<GtkBackend*>(self)->top_frame_load_started(
+                                 label_of(source), webkit_uri_request_get_uri(request));
                      }),
                      this);
     g_signal_connect(view, "web-process-terminated",
@@ -443,12 +450,12 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     // Realised but not mapped: the native window exists, so its handle can be asked for,
     // while the window stays hidden until something shows it.
     gtk_widget_realize(window);
+    const std::string url = std::string(APP_ORIGIN) + "/" + record.url;
     windows_[record.label] = Window{.window = window,
                                     .webview = webview,
+                                    .home = url,
                                     .always_on_top = record.always_on_top,
                                     .refusals = std::make_unique<Refusals>(record.label)};
-
-    const std::string url = std::string(APP_ORIGIN) + "/" + record.url;
     webkit_web_view_load_uri(webview, url.c_str());
     if (record.visible) apply(record.label, message::Show{});
     return {};
@@ -607,13 +614,52 @@ void GtkBackend::serve_ipc_request(WebKitURISchemeRequest* request) {
     finish(request, host_->handle_ipc_request(std::move(call)));
 }
 
-void GtkBackend::page_committed(const std::string& label) {
+void GtkBackend::page_committed(Window& window) {
+    ++window.page;
+    window.queued_answers.clear();
+    window.answers_token.reset();
+    release_waiting(window);
+}
+
+// The engine names the address of the top frame's main resource as its load starts, before it
+// asks what to do with the answer. A departure is stopped there: followed further, a redirect
+// may commit an empty document in place of the page or end the web process, and an answer that
+// never comes holds every call for as long as it is awaited. The stop and the engine race, and
+// one that commits all the same took the page away: the window's own page is loaded again.
+void GtkBackend::top_frame_load_started(const std::string& label, const char* uri) {
+    Window* window = find(label);
+    if (window == nullptr || (uri != nullptr && is_application_address(uri))) return;
+    webkit_web_view_stop_loading(window->webview);
+    refuse_departure(label, uri);
+}
+
+void GtkBackend::load_changed(const std::string& label, int event) {
     Window* window = find(label);
     if (window == nullptr) return;
-    ++window->page;
-    window->queued_answers.clear();
-    window->answers_token.reset();
-    release_waiting(*window);
+    if (event == WEBKIT_LOAD_FINISHED) window->departure_refused = false;
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    page_committed(*window);
+    const char* uri = webkit_web_view_get_uri(window->webview);
+    if (uri != nullptr && is_application_address(uri)) return;
+    webkit_web_view_load_uri(window->webview, window->home.c_str());
+    refuse_departure(label, uri);
+}
+
+// A departure is said once, at the first stage that refuses it.
+void GtkBackend::refuse_departure(const std::string& label, const char* uri) {
+    Window* window = find(label);
+    if (window == nullptr || std::exchange(window->departure_refused, true)) return;
+    refuse(label, &Refusals::navigation,
+           "refused to navigate to " + loggable_origin(uri != nullptr ? uri : ""));
+}
+
+// The page the window had, or its first one when the top frame was elsewhere.
+void GtkBackend::load_page_again(Window& window) {
+    const char* uri = webkit_web_view_get_uri(window.webview);
+    if (uri != nullptr && is_application_address(uri))
+        webkit_web_view_reload(window.webview);
+    else
+        webkit_web_view_load_uri(window.webview, window.home.c_str());
 }
 
 // Without its web process the view keeps its last frame and answers nothing; loading the page
@@ -622,20 +668,30 @@ void GtkBackend::web_process_ended(const std::string& label, std::string_view re
     Window* window = find(label);
     if (window == nullptr) return;
     const std::string what = "The web process of window '" + label + "' " + std::string(reason);
-    switch (window->reloads.web_process_died(ReloadPolicy::Clock::now())) {
-    case ReloadPolicy::Verdict::Reload:
+    const ReloadPolicy::Verdict verdict =
+        window->reloads.web_process_died(ReloadPolicy::Clock::now());
+    if (verdict.pause.count() == 0) {
         platform::log_line(what + "; reloading the page");
-        webkit_web_view_reload(window->webview);
-        break;
-    case ReloadPolicy::Verdict::StopReloading:
-        platform::log_line(what + "; it ended " +
-                           std::to_string(ReloadPolicy::DEATHS_TOLERATED + 1) + " times within " +
-                           std::to_string(ReloadPolicy::SPAN.count()) +
-                           " s, so the page is no longer reloaded");
-        break;
-    case ReloadPolicy::Verdict::Stopped:
-        break;
+        load_page_again(*window);
+        return;
     }
+    const std::string why = verdict.first_pause
+                                ? "it ended " + std::to_string(ReloadPolicy::DEATHS_TOLERATED + 1) +
+                                      " times within " +
+                                      std::to_string(ReloadPolicy::SPAN.count()) + " s"
+                                : "it ended again soon after the last pause";
+    platform::log_line(what + "; " + why + ", so the page is reloaded after a pause of " +
+                       std::to_string(verdict.pause.count()) + " s");
+    if (window->paused_reload != 0) g_source_remove(window->paused_reload);
+    auto* reload = new std::function<void()>([this, label] {
+        if (Window* paused = find(label)) {
+            paused->paused_reload = 0;
+            load_page_again(*paused);
+        }
+    });
+    window->paused_reload =
+        g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, static_cast<guint>(verdict.pause.count()),
+                                   run_task, reload, delete_task);
 }
 
 // Handled, the request opens no print dialog: a modal one would hold the page, and every call
@@ -649,28 +705,28 @@ void GtkBackend::print_requested(const std::string& label) {
 }
 
 // Only the top frame is held to the application's origin: frames inside the page may show what
-// the page puts there. The engine tells which frame a load is for only once it has an answer, so
-// most refusals come then, before anything of the answer replaces the page. An `about:` page has
-// no answer to wait for and would replace the page at once: it is refused as it is asked for,
-// in a frame too, where it would show nothing anyway.
+// the page puts there. The engine tells which frame a navigation is for only once its load has
+// started, so most departures are stopped then; the answer's decision and the commit catch one
+// that got past that. An `about:` page has no load to stop and would replace the page at once:
+// it is refused as it is asked for, in a frame too, where it would show nothing anyway.
 bool GtkBackend::decide_policy(const std::string& label, WebKitPolicyDecision* decision, int type) {
-    const char* uri = nullptr;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (uri == nullptr || g_ascii_strncasecmp(uri, "about:", 6) != 0) return false;
-    } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return false;
-        uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-        if (uri != nullptr && is_application_address(uri)) return false;
-    } else {
-        return false;
+        webkit_policy_decision_ignore(decision);
+        refuse(label, &Refusals::navigation, "refused to navigate to " + loggable_origin(uri));
+        return true;
     }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return false;
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return false;
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (uri != nullptr && is_application_address(uri)) return false;
     webkit_policy_decision_ignore(decision);
-    refuse(label, &Refusals::navigation,
-           "refused to navigate to " + loggable_origin(uri != nullptr ? uri : ""));
+    refuse_departure(label, uri);
     return true;
 }
 
@@ -682,8 +738,7 @@ void GtkBackend::load_failed(const std::string& label, const char* uri, const GE
         g_error_matches(error, WEBKIT_POLICY_ERROR,
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
         return;
-    refuse(label, &Refusals::navigation,
-           "refused to navigate to " + loggable_origin(uri != nullptr ? uri : ""));
+    refuse_departure(label, uri);
 }
 
 void GtkBackend::refuse(const std::string& label, platform::RepeatedNotice Refusals::*notice,
@@ -739,7 +794,10 @@ bool GtkBackend::script_dialog(const std::string& label, WebKitScriptDialog* dia
 }
 
 void GtkBackend::forget_window(const std::string& label) {
-    if (Window* window = find(label)) release_waiting(*window);
+    if (Window* window = find(label)) {
+        release_waiting(*window);
+        if (window->paused_reload != 0) g_source_remove(window->paused_reload);
+    }
     windows_.erase(label);
     if (host_) host_->window_destroyed(label);
 }

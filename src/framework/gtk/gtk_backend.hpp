@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -57,6 +58,8 @@ private:
     struct Window {
         GtkWidget* window = nullptr;
         WebKitWebView* webview = nullptr;
+        // The address of its first page, where it goes back to when its top frame was taken.
+        std::string home{};
         // The shell applies a message only when it changes one of these.
         bool visible = false;
         bool always_on_top = false;
@@ -64,6 +67,10 @@ private:
         // Counts the documents the webview has committed to; a call's answer is for its own.
         std::uint64_t page = 0;
         ReloadPolicy reloads{};
+        // The top frame's current load was refused and said so: nothing more of it is said.
+        bool departure_refused = false;
+        // The timer of a reload that waits out a pause; zero when none waits.
+        unsigned paused_reload = 0;
         bool print_refused = false;
         std::unique_ptr<Refusals> refusals{};
         // The page script's standing requests for answers, held until there are some, and the
@@ -82,7 +89,11 @@ private:
     void serve_app_request(WebKitURISchemeRequest* request);
     void serve_ipc_request(WebKitURISchemeRequest* request);
     void forget_window(const std::string& label);
-    void page_committed(const std::string& label);
+    void page_committed(Window& window);
+    void top_frame_load_started(const std::string& label, const char* uri);
+    void load_changed(const std::string& label, int event);
+    void refuse_departure(const std::string& label, const char* uri);
+    void load_page_again(Window& window);
     void answers_asked(const std::string& label, JSCValue* token, WebKitScriptMessageReply* reply);
     void hand_over_answers(Window& window);
     void release_waiting(Window& window);
