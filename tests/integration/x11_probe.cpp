@@ -128,6 +128,22 @@ X11Probe::Shape X11Probe::shape(unsigned long window) {
     return shape;
 }
 
+X11Probe::Size X11Probe::size(unsigned long window) {
+    const auto text = [](int width, int height) {
+        return std::to_string(width) + "x" + std::to_string(height);
+    };
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    Size size{text(attributes.width, attributes.height), "none", "none"};
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display_, window, &hints, &supplied)) {
+        if (hints.flags & PMinSize) size.min = text(hints.min_width, hints.min_height);
+        if (hints.flags & PMaxSize) size.max = text(hints.max_width, hints.max_height);
+    }
+    return size;
+}
+
 std::string X11Probe::title(unsigned long window) {
     XTextProperty text{};
     if (!XGetWMName(display_, window, &text) || text.value == nullptr) return "";
@@ -261,6 +277,18 @@ void X11Probe::wheel_down(int x, int y) {
     move_pointer(x, y);
     XTestFakeButtonEvent(display_, 5, True, CurrentTime);
     XTestFakeButtonEvent(display_, 5, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void X11Probe::focus(unsigned long window) {
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+void X11Probe::press_key(const char* keysym_name) {
+    const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(keysym_name));
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
     XSync(display_, False);
 }
 

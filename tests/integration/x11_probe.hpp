@@ -6,6 +6,7 @@ struct _XDisplay;
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,16 @@ public:
         bool undecorated;  // the Motif hints ask for no decorations
     };
     Shape shape(unsigned long window);
+    // The window's size and the least and most it asks the window manager for, each as "WxH";
+    // a bound it does not ask for is "none".
+    struct Size {
+        std::string geometry, min, max;
+        friend bool operator==(const Size&, const Size&) = default;
+        friend void PrintTo(const Size& s, std::ostream* out) {
+            *out << s.geometry << " (least " << s.min << ", most " << s.max << ")";
+        }
+    };
+    Size size(unsigned long window);
     // Position of the window's top-left corner on the screen.
     std::pair<int, int> origin(unsigned long window);
     // True when `upper` is stacked above `lower` among the root's children.
@@ -64,6 +75,10 @@ public:
     // One notch of the mouse wheel turned towards the user, at (x, y) on the screen.
     void wheel_down(int x, int y);
     int button_presses(unsigned long window);
+    // Gives `window` the keyboard, as a window manager does when the user clicks it.
+    void focus(unsigned long window);
+    // A press and release of the key `keysym_name` ("Return", "Escape").
+    void press_key(const char* keysym_name);
 
 private:
     _XDisplay* display_;

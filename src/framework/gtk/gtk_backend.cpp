@@ -286,7 +286,17 @@ std::expected<void, Error> GtkBackend::create_window(const WindowRecord& record,
     const int width = static_cast<int>(record.width);
     const int height = static_cast<int>(record.height);
     gtk_window_set_default_size(gtk_window, width, height);
-    gtk_window_set_resizable(gtk_window, record.resizable);
+    // GTK pins a window it is told is not resizable to its child's natural size, and a webview's
+    // is the page's full length: the next relayout, which a script dialog brings, stretched the
+    // window down the screen for good. Such a window is held to the size it was given by its size
+    // hints alone, which is all the window manager ever sees of the setting.
+    if (!record.resizable) {
+        GdkGeometry fixed{};
+        fixed.min_width = fixed.max_width = width;
+        fixed.min_height = fixed.max_height = height;
+        gtk_window_set_geometry_hints(gtk_window, nullptr, &fixed,
+                                      GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    }
     gtk_window_set_decorated(gtk_window, record.decorations);
     gtk_window_set_keep_above(gtk_window, record.always_on_top);
     gtk_window_set_keep_below(gtk_window, record.always_on_bottom);
