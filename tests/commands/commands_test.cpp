@@ -4,6 +4,7 @@
 #include "app/commands.hpp"
 #include "app/flags.hpp"
 #include "commands/memory_host.hpp"
+#include "support/waiting.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ TEST_F(CommandHandler, TelemetryArgumentsAreReadAndAnsweredByItsTask) {
     for (const auto& [body, error] : cases) {
         SCOPED_TRACE(body);
         const auto callback = host.send_call(command, body);
-        const auto answer = host.await_answer(callback, std::chrono::seconds(10));
+        const auto answer = host.await_answer(callback, test_support::PATIENCE);
         ASSERT_TRUE(answer.has_value());
         EXPECT_FALSE(answer->ok);
         EXPECT_THAT(error_text(*answer), error);

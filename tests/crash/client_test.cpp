@@ -2,6 +2,7 @@
 
 #include "platform/crash/client.hpp"
 #include "platform/fatal.hpp"
+#include "support/waiting.hpp"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -160,7 +161,7 @@ TEST_F(CrashClient, CollectorPausesAfterTooManyRequests) {
     {
         auto guard = start();
         capture_message("one", "error");
-        ASSERT_TRUE(flush(2s));
+        ASSERT_TRUE(flush(test_support::PATIENCE));
         capture_message("two", "error");
     }
     EXPECT_EQ(server.requests().size(), 1u);
@@ -228,7 +229,7 @@ TEST_F(CrashClient, ReleaseIsBoundedByTheShutdownTimeoutWhateverTheCollectorDoes
         auto guard = std::make_optional(start(options, dsn));
         for (int i = 0; i < 5; ++i) capture_message("stuck " + std::to_string(i), "error");
         if (c.reaches_collector) {
-            EXPECT_TRUE(collector.wait_for_requests(1, 2s));
+            EXPECT_TRUE(collector.wait_for_requests(1, test_support::PATIENCE));
         }
 
         const auto started = Clock::now();

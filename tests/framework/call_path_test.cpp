@@ -68,13 +68,11 @@ public:
     // The answer the page got for the last call, once it arrives.
     std::optional<MemoryAnswer> last_answer(std::size_t expected_count) {
         std::optional<MemoryAnswer> last;
-        quorvant::test_support::eventually(
-            [&] {
-                const auto answers = backend->answers();
-                if (answers.size() >= expected_count) last = answers.back();
-                return last.has_value();
-            },
-            std::chrono::seconds(1));
+        quorvant::test_support::eventually([&] {
+            const auto answers = backend->answers();
+            if (answers.size() >= expected_count) last = answers.back();
+            return last.has_value();
+        });
         return last;
     }
 
@@ -370,7 +368,7 @@ TEST(Handles, EventsReachEveryNativeListenerWhileWindowsComeAndGo) {
 
     running.backend->close_window("hud");
     EXPECT_TRUE(quorvant::test_support::eventually(
-        [&] { return !running.handle->get_webview_window("hud"); }, std::chrono::seconds(1)));
+        [&] { return !running.handle->get_webview_window("hud"); }));
 }
 
 TEST(Handles, UnlistenWaitsForACallUnderWayAndEndsTheCalls) {

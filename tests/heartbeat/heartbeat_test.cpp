@@ -98,7 +98,7 @@ TEST(HeartbeatLoops, EveryListenerHearsBothEventsWhileHudExistsAndNothingAfterIt
 
         app.backend().close_window("hud");
         ASSERT_TRUE(
-            test_support::eventually([&] { return !app.handle().get_webview_window("hud"); }, 10s));
+            test_support::eventually([&] { return !app.handle().get_webview_window("hud"); }));
         std::this_thread::sleep_for(3 *
                                     RunningLoops::IDLE_PERIOD);  // a tick already past its look-up
         const auto voice_before = listeners.voice_a->count();

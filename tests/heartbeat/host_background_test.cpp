@@ -51,7 +51,7 @@ TEST(HostBackground, SetupLogsBothEffectFailuresForTheX11WindowThenStartsTheLoop
 TEST(HostBackground, TheIdleLoopLogsAtOnceAndThenEveryTenSeconds) {
     EXPECT_GE(count_heartbeats(), 1u) << "the first tick is not delayed by a period";
     const auto seen = count_heartbeats();
-    EXPECT_TRUE(eventually([&] { return count_heartbeats() > seen; }, std::chrono::seconds(12)));
+    EXPECT_TRUE(eventually([&] { return count_heartbeats() > seen; }));
 }
 
 TEST(HostBackground, AKeyPressResetsTheMeasuredIdleTime) {

@@ -52,7 +52,7 @@ bool queued_work_done() {
         signal->set_value();
         co_return;
     }(reached));
-    return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    return done.wait_for(test_support::PATIENCE) == std::future_status::ready;
 }
 
 std::size_t index_of(const std::vector<std::string>& lines, std::string_view line) {
@@ -65,9 +65,9 @@ TEST(SetupHud, LogsBootstrapThenBothEffectFailuresThenStartsMonitorBeforeIdleLoo
     FirstEvents events(app.handle());
     ::testing::internal::CaptureStdout();
     app.start();
-    ASSERT_TRUE(test_support::eventually(
-        [&] { return *events.voice >= 1 && *events.presence >= 1; }, std::chrono::seconds(10)))
-        << "both loops tick at once, while window hud is still hidden";
+    ASSERT_TRUE(test_support::eventually([&] {
+        return *events.voice >= 1 && *events.presence >= 1;
+    })) << "both loops tick at once, while window hud is still hidden";
     // The idle loop prints its line just after the emission that the listener saw; a task
     // queued behind it on the single worker runs once that line is out.
     ASSERT_TRUE(queued_work_done());

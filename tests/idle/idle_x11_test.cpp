@@ -22,7 +22,7 @@ TEST(X11Idle, AKeyPressBringsTheIdleTimeBackNearZero) {
     ASSERT_EQ(std::system("xdotool key a"), 0);
     // The server's clock is the judge, and a loaded machine can run it behind ours: wait for it.
     ASSERT_TRUE(quorvant::test_support::eventually([] { return idle_now() >= 1000u; },
-                                                   std::chrono::seconds(15),
+                                                   quorvant::test_support::PATIENCE,
                                                    std::chrono::milliseconds(100)));
 
     // Back below the second it had just reached; how near zero depends on how soon a busy

@@ -27,17 +27,15 @@ json ok(const json& value) { return json{{"ok", value}}; }
 void open_page(const std::string& url) {
     host().eval("setTimeout(() => { location.href = " + json(url).dump() + "; }, 0); return null;");
     std::string seen;
-    const bool loaded = eventually(
-        [&] {
-            try {
-                seen = host().eval("return location.href + ' ' + document.readyState",
-                                   std::chrono::seconds(2));
-            } catch (const std::exception& error) {
-                seen = error.what();
-            }
-            return seen == url + " complete";
-        },
-        std::chrono::seconds(15));
+    const bool loaded = eventually([&] {
+        try {
+            seen = host().eval("return location.href + ' ' + document.readyState",
+                               std::chrono::seconds(10));
+        } catch (const std::exception& error) {
+            seen = error.what();
+        }
+        return seen == url + " complete";
+    });
     ASSERT_TRUE(loaded) << seen;
 }
 
@@ -340,9 +338,8 @@ std::ptrdiff_t print_refusals(const std::string& output) {
 TEST_P(PrintRequests, AreRefusedOnceInTheLogAndTheNextCallIsAnswered) {
     const std::string before = stdout_so_far();
     const std::ptrdiff_t expected = print_refusals(before) == 0 ? 1 : 0;
-    const json next = host().eval(
-        GetParam().request + "\nreturn await window.__QUORVANT__.invoke('is_vault_paired');",
-        std::chrono::seconds(5));
+    const json next = host().eval(GetParam().request +
+                                  "\nreturn await window.__QUORVANT__.invoke('is_vault_paired');");
     EXPECT_EQ(next, false);
     if (expected > 0)
         eventually([&] { return print_refusals(host().stdout_text().substr(before.size())) > 0; });
@@ -383,7 +380,7 @@ TEST(CallChannel, AnAnswerForAPageThatNavigatedAwayIsDropped) {
         ",\n"
         "             'Quorvant-Callback': String(cb), 'Quorvant-Error': String(er) } });\n"
         "return [cb, er];");
-    ASSERT_TRUE(proxy->wait_for_requests(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(proxy->wait_for_requests(1, PATIENCE));
 
     // The next document of the same origin, with callbacks of the old call's ids.
     open_page(std::string(APP_PAGE) + "?after");

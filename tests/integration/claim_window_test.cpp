@@ -34,7 +34,7 @@ protected:
                 return page_holds(
                     R"(document.querySelector('[title="Switch to Web Companion Portals"]'))");
             },
-            std::chrono::seconds(20)));
+            PATIENCE));
         // The portals control ends the bar, which a window this narrow scrolls to reach it.
         host().eval(R"JS(
             const row = document.querySelector('[data-testid="control-bar"] > div');
@@ -79,7 +79,7 @@ protected:
                     still = last == seen ? still + 1 : 0;
                     return still >= 3;
                 },
-                std::chrono::seconds(5), std::chrono::milliseconds(100));
+                PATIENCE, std::chrono::milliseconds(100));
         }
         return seen;
     }
@@ -143,7 +143,7 @@ TEST_F(ClaimWindow, AFailedSaveShowsItsWordsInTheWindowAndFocusesThem) {
                 }
             return rose >= 30;
         },
-        std::chrono::seconds(10), std::chrono::milliseconds(100)))
+        PATIENCE, std::chrono::milliseconds(100)))
         << rose << " rose letter pixels where the words stand";
     EXPECT_TRUE(write_png(image, (results_dir() / "claim-save-refused-window.png").string()));
 }

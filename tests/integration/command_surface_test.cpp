@@ -250,12 +250,10 @@ TEST(Heartbeats, NativeListenersReceiveBothEventsWhileTheHiddenWindowExists) {
         std::lock_guard lock(mutex);
         presence.emplace_back(payload);
     });
-    EXPECT_TRUE(eventually(
-        [&] {
-            std::lock_guard lock(mutex);
-            return voice.size() >= 2 && !presence.empty();
-        },
-        std::chrono::seconds(12)));
+    EXPECT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return voice.size() >= 2 && !presence.empty();
+    }));
     host().app.unlisten(a);
     host().app.unlisten(b);
     std::lock_guard lock(mutex);

@@ -36,12 +36,12 @@ protected:
                     return host().eval("return !window.__left && location.search === '" + search +
                                            "' && document.querySelector('[aria-modal=\"true\"]') "
                                            "!== null;",
-                                       std::chrono::seconds(2)) == true;
+                                       std::chrono::seconds(10)) == true;
                 } catch (const std::exception&) {
                     return false;  // the old page is gone, the new one not yet ready
                 }
             },
-            std::chrono::seconds(30)));
+            PATIENCE));
         // A layout first, so that the faces it asks for are loading when the wait begins.
         host().eval(
             "document.body.getBoundingClientRect(); await document.fonts.ready; return null;");
@@ -69,7 +69,7 @@ protected:
                 return colours.size() > 100 && opaque &&
                        (changed.first < 0 || at(image) != at(before));
             },
-            std::chrono::seconds(10), std::chrono::milliseconds(100)))
+            PATIENCE, std::chrono::milliseconds(100)))
             << name << " was never painted";
         EXPECT_TRUE(write_png(image, (results_dir() / name).string()));
         return image;

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     g_signal_connect(window, "drag-end",
                      G_CALLBACK(+[](GtkWidget*, GdkDragContext*) { gtk_main_quit(); }), nullptr);
     g_timeout_add_seconds(
-        60,
+        150,
         [](gpointer) -> gboolean {
             gtk_main_quit();
             return G_SOURCE_REMOVE;

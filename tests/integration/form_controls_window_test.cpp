@@ -104,12 +104,12 @@ protected:
                                            "document.readyState === 'complete' && "
                                            "document.querySelector(" +
                                            json(selector).dump() + ") !== null",
-                                       std::chrono::seconds(2)) == true;
+                                       std::chrono::seconds(10)) == true;
                 } catch (const std::exception&) {
                     return false;
                 }
             },
-            std::chrono::seconds(20)))
+            PATIENCE))
             << "the page never showed " << selector;
     }
 
@@ -162,7 +162,7 @@ protected:
                 found = fault(image);
                 return found.empty();
             },
-            std::chrono::seconds(10), std::chrono::milliseconds(100));
+            PATIENCE, std::chrono::milliseconds(100));
         EXPECT_TRUE(write_png(image, (results_dir() / name).string()));
         return found;
     }

@@ -151,13 +151,13 @@ int main(int argc, char** argv) {
             [&] {
                 try {
                     return host.eval("return location.href + ' ' + document.readyState",
-                                     std::chrono::seconds(2)) ==
+                                     std::chrono::seconds(10)) ==
                            "quorvant://localhost/index.html complete";
                 } catch (const std::exception&) {
                     return false;
                 }
             },
-            std::chrono::seconds(30));
+            q::test_support::PATIENCE);
         if (!loaded) {
             std::fprintf(stderr, "the page never finished loading\n");
         } else {

@@ -19,7 +19,7 @@ public:
 
     // Runs `body` as an async function in window hud's page and returns its result.
     nlohmann::json eval(const std::string& body,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
+                        std::chrono::milliseconds timeout = PATIENCE) const;
     // Calls a command from page script: {"ok": value} or {"err": value}.
     nlohmann::json invoke(const std::string& command,
                           const nlohmann::json& args = nlohmann::json::object()) const;

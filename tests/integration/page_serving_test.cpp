@@ -128,8 +128,7 @@ TEST(PageServing, ThePageWithNoBusToReachStaysQuietWhileHiddenAndFreeOfScriptErr
         await new Promise((r) => setTimeout(r, 7000));
         bus_probe.while_hidden = bus_probe.attempts.length;
         return { attempts: bus_probe.while_hidden, hidden: bus_probe.frame.contentDocument.hidden };
-    )JS",
-                                    std::chrono::seconds(20));
+    )JS");
     EXPECT_TRUE(hidden["hidden"].get<bool>()) << hidden.dump();
     EXPECT_LE(hidden["attempts"].get<int>(), 1) << hidden.dump();
 
@@ -143,8 +142,7 @@ TEST(PageServing, ThePageWithNoBusToReachStaysQuietWhileHiddenAndFreeOfScriptErr
         const chip = header ? header.textContent : '';
         bus_probe.frame.remove();
         return { urls: attempts(), errors: bus_probe.errors, chip };
-    )JS",
-                                   std::chrono::seconds(20));
+    )JS");
     ASSERT_EQ(host().invoke("hide_hud"), (json{{"ok", nullptr}}));
     ASSERT_EQ(shown["urls"].size(), 2u) << shown.dump();
     EXPECT_EQ(shown["urls"][0], "ws://localhost/ws") << shown.dump();

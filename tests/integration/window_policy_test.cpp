@@ -58,7 +58,7 @@ long said(const std::string& full, const std::string& more, std::size_t from = 0
 
 std::string page_address() {
     try {
-        return host().eval("return location.href", 2s);
+        return host().eval("return location.href", 10s);
     } catch (const std::exception& error) {
         return error.what();
     }
@@ -134,7 +134,7 @@ protected:
                 return std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size() >
                        100;
             },
-            10s, 100ms));
+            PATIENCE, 100ms));
         EXPECT_TRUE(write_png(image, (results_dir() / "window-policy-departures.png").string()));
         host().invoke("hide_hud");
         delete server_;
@@ -175,7 +175,7 @@ std::string departed(const std::string& script, const std::string& target) {
     host().eval("window.__stayed = true; return null;");
     host().eval("const target = " + json(target).dump() + ";\nsetTimeout(() => {\n" + script +
                 "\n}, 0);\nreturn null;");
-    EXPECT_TRUE(eventually([&] { return said(REFUSED, REFUSED_MORE, from) == 1; }, 15s))
+    EXPECT_TRUE(eventually([&] { return said(REFUSED, REFUSED_MORE, from) == 1; }))
         << host().stdout_text().substr(from);
     EXPECT_EQ(page_address(), APP_PAGE);
     EXPECT_EQ(host().eval("return window.__stayed === true"), true) << "the page was loaded anew";
@@ -367,8 +367,8 @@ TEST(WindowPolicy, TheApplicationsOwnPagesStillLoad) {
     };
     for (const auto& [script, address] : steps) {
         host().eval("setTimeout(() => { " + script + " }, 0); return null;");
-        EXPECT_TRUE(eventually([&] { return page_address() == address; }, 15s)) << script;
-        EXPECT_TRUE(eventually([] { return host().invoke("is_vault_paired") == ok(false); }, 15s));
+        EXPECT_TRUE(eventually([&] { return page_address() == address; })) << script;
+        EXPECT_TRUE(eventually([] { return host().invoke("is_vault_paired") == ok(false); }));
     }
     EXPECT_EQ(said(REFUSED, REFUSED_MORE, from), 0);
 }
@@ -433,7 +433,7 @@ TEST_P(Requests, AreRefusedOnceInTheLogAndTheNextCallIsAnswered) {
         host().eval(request.script + "\nreturn null;");
         EXPECT_TRUE(eventually(left_as_it_was));
     }
-    EXPECT_TRUE(eventually([&] { return said(request.full, request.more, from) == 2; }, 15s))
+    EXPECT_TRUE(eventually([&] { return said(request.full, request.more, from) == 2; }))
         << host().stdout_text().substr(from);
     EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
     EXPECT_EQ(page_address(), APP_PAGE);
@@ -513,10 +513,10 @@ TEST_P(UnseenDialogs, ALeavePageDialogLetsThePageGo) {
     host().eval(
         "addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = 'stay'; });"
         "setTimeout(() => { location.search = '?left'; }, 0); return null;");
-    EXPECT_TRUE(eventually([] { return page_address() == std::string(APP_PAGE) + "?left"; }, 15s))
+    EXPECT_TRUE(eventually([] { return page_address() == std::string(APP_PAGE) + "?left"; }))
         << page_address();
     host().eval("setTimeout(() => { location.href = '/index.html'; }, 0); return null;");
-    EXPECT_TRUE(eventually([] { return page_address() == APP_PAGE; }, 15s));
+    EXPECT_TRUE(eventually([] { return page_address() == APP_PAGE; }));
 }
 
 // The first dialog of a launch is the one said in full; page code chose its message.
@@ -583,23 +583,23 @@ TEST(WindowPolicy, AFileDroppedOnTheWindowLeavesThePageInPlace) {
         run = run_child(
             {.argv = {DRAG_SOURCE, "file://" + file.string(), std::to_string(source.first),
                       std::to_string(source.second), ready.string(), accepted.string()},
-             .stop_after = 90s});
+             .stop_after = 180s});
     });
-    const bool mapped = eventually([&] { return std::filesystem::exists(ready); }, 30s);
+    const bool mapped = eventually([&] { return std::filesystem::exists(ready); });
     const std::pair<int, int> grip{source.first + 50, source.second + 50};
     if (mapped) {
         x.move_pointer(grip.first, grip.second);
         x.press_button(true);
         glide(x, grip, target);
         // Let go only once the HUD has said it takes the drop, as a user sees the cursor change.
-        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(accepted); }, 30s));
+        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(accepted); }));
         x.press_button(false);
     }
     source_process.join();
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(mapped) << "the drag source never showed its window";
 
-    EXPECT_TRUE(eventually([&] { return said(DROP_REFUSED, DROP_MORE, from) == 1; }, 15s))
+    EXPECT_TRUE(eventually([&] { return said(DROP_REFUSED, DROP_MORE, from) == 1; }))
         << host().stdout_text().substr(from);
     EXPECT_EQ(page_address(), APP_PAGE);
     EXPECT_EQ(host().eval("return window.__stayed === true"), true) << "the page was loaded anew";
@@ -615,8 +615,7 @@ TEST(WindowPolicy, AnAnswerLendsThePageNoGesture) {
     const json activation = host().eval(R"JS(
         while (navigator.userActivation.isActive) await new Promise((r) => setTimeout(r, 100));
         await window.__QUORVANT__.invoke('is_vault_paired');
-        return navigator.userActivation.isActive;)JS",
-                                        30s);
+        return navigator.userActivation.isActive;)JS");
     EXPECT_EQ(activation, false);
 }
 
@@ -651,27 +650,23 @@ TEST(WindowPolicy, AShownClickableWindowShowsThePagesAlert) {
     const auto [left, top] = x.origin(host().hud_xid());
     x.click(left + 190, top + 110);
     // Shown, the alert holds the page until the user closes it.
-    EXPECT_TRUE(eventually(
-        [] {
-            try {
-                host().eval("return null;", 1s);
-                return false;
-            } catch (const std::exception&) {
-                return true;
-            }
-        },
-        15s));
+    EXPECT_TRUE(eventually([] {
+        try {
+            host().eval("return null;", 1s);
+            return false;
+        } catch (const std::exception&) {
+            return true;
+        }
+    }));
     write_png(x.capture(host().hud_xid()), (results_dir() / "window-policy-alert.png").string());
     x.click(left + 190, top + 166);  // its Close button
-    EXPECT_TRUE(eventually(
-        [] {
-            try {
-                return host().eval("return window.__dismissed === true", 1s) == true;
-            } catch (const std::exception&) {
-                return false;
-            }
-        },
-        15s));
+    EXPECT_TRUE(eventually([] {
+        try {
+            return host().eval("return window.__dismissed === true", 1s) == true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }));
     EXPECT_EQ(host().invoke("is_vault_paired"), ok(false));
     EXPECT_EQ(said(ANSWERED, ANSWERED_MORE, from), 0);
     host().invoke("hide_hud");

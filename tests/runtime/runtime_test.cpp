@@ -1,5 +1,6 @@
 #include "framework/runtime.hpp"
 #include "platform/fatal.hpp"
+#include "support/waiting.hpp"
 
 #include <asio/co_spawn.hpp>
 
@@ -35,7 +36,7 @@ TEST(Runtime, SpawnedTaskRunsDetachedOnAWorker) {
         out.set_value(platform::current_thread_name());
         co_return;
     }(ran_on));
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(test_support::PATIENCE), std::future_status::ready);
     EXPECT_EQ(result.get(), "quorvant-worker");
 }
 
@@ -57,7 +58,7 @@ TEST(Runtime, BlockingJobRunsOffTheWorkersAndResumesTheTaskWithItsResult) {
         s.resumed_thread = platform::current_thread_name();
         out.set_value(s);
     }(done));
-    ASSERT_EQ(seen.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(seen.wait_for(test_support::PATIENCE), std::future_status::ready);
     const Seen s = seen.get();
     EXPECT_EQ(s.result, 42);
     EXPECT_EQ(s.job_thread, "quorvant-block");
@@ -79,8 +80,8 @@ TEST(Runtime, BlockingJobsRunSideBySide) {
         both_running.arrive_and_wait();
         second_done.set_value();
     });
-    ASSERT_EQ(first.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    ASSERT_EQ(second.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(first.wait_for(test_support::PATIENCE), std::future_status::ready);
+    ASSERT_EQ(second.wait_for(test_support::PATIENCE), std::future_status::ready);
 }
 
 TEST(Runtime, AnExceptionEndsOnlyItsTaskAndIsReportedAsFatal) {
@@ -93,7 +94,7 @@ TEST(Runtime, AnExceptionEndsOnlyItsTaskAndIsReportedAsFatal) {
         throw std::runtime_error("boom");
         co_return;
     }());
-    ASSERT_EQ(message.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(message.wait_for(test_support::PATIENCE), std::future_status::ready);
     platform::set_fatal_hook(*previous);
     EXPECT_EQ(message.get(), "a runtime task ended with an exception: boom");
 
@@ -103,7 +104,7 @@ TEST(Runtime, AnExceptionEndsOnlyItsTaskAndIsReportedAsFatal) {
         p.set_value();
         co_return;
     }(later));
-    EXPECT_EQ(after.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(after.wait_for(test_support::PATIENCE), std::future_status::ready);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "support/child_process.hpp"
 #include "support/loopback_http_server.hpp"
+#include "support/waiting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
     // The client is closed within its 2 s shutdown bound; the margin is for a busy machine.
     EXPECT_LT(run.took, 10s);
 
-    ASSERT_TRUE(collector.wait_for_requests(1, 1s));
+    ASSERT_TRUE(collector.wait_for_requests(1, PATIENCE));
     const RecordedRequest envelope = collector.requests().front();
     EXPECT_EQ(envelope.method, "POST");
     EXPECT_EQ(envelope.target, "/api/42/envelope/");

@@ -13,10 +13,17 @@
 
 namespace quorvant::test_support {
 
+// How long a test waits for what should come about: the headroom of a busy two-core machine
+// running the sanitized builds side by side. Only a failing test waits this long, so a wait for
+// a condition takes this (the default here), never a guess of how fast the machine is; how fast
+// something is belongs in the benchmarks. A check that something does NOT happen keeps its own,
+// short span.
+inline constexpr std::chrono::seconds PATIENCE{60};
+
 // Polls `condition` until it holds (true) or `timeout` has passed (false). The condition gets a
 // last look at the deadline, so a slow poll never turns a success into a failure.
 inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                       std::chrono::milliseconds timeout = PATIENCE,
                        std::chrono::milliseconds every = std::chrono::milliseconds(5)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -37,8 +44,7 @@ public:
         values_.push_back(std::move(value));
         changed_.notify_all();
     }
-    bool wait_for_count(std::size_t count,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    bool wait_for_count(std::size_t count, std::chrono::milliseconds timeout = PATIENCE) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] { return values_.size() >= count; });
     }

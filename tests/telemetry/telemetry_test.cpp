@@ -67,7 +67,8 @@ public:
             std::move(responder),
             std::nullopt};
     }
-    bool wait_for_count(std::size_t count, std::chrono::milliseconds timeout = 20s) {
+    bool wait_for_count(std::size_t count,
+                        std::chrono::milliseconds timeout = test_support::PATIENCE) {
         return answers_.wait_for_count(count, timeout);
     }
     std::vector<Answer> all() const { return answers_.all(); }
@@ -176,7 +177,7 @@ TEST(LogDesktopTelemetry, TwoCallsAtOnceAreAnsweredAsTheirRequestsFinish) {
     LoopbackHttpServer fast;
     Answers answers;
     start(answers.call("slow", args("first", "s")), slow.base_url() + "/r");
-    ASSERT_TRUE(slow.wait_for_requests(1, 10s));
+    ASSERT_TRUE(slow.wait_for_requests(1, test_support::PATIENCE));
     start(answers.call("fast", args("second", "s")), fast.base_url() + "/r");
     ASSERT_TRUE(answers.wait_for_count(2));
     const auto all = answers.all();

@@ -4,6 +4,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { open_browser, RESULTS_DIR } from './support/browser.mjs';
+import { heavy } from './support/heavy.mjs';
 import { DIST_DIR, start_test_server, wait_until } from './support/test_server.mjs';
 
 const PHONE = { width: 430, height: 880 };
@@ -166,7 +167,7 @@ describe('contacts sheet and roster import in Chromium', () => {
   });
 
   for (const viewport of [DESKTOP_SHOT, PHONE_SHOT, { width: 380, height: 220 }]) {
-    it(`previews a pasted 1 MB sheet a window at a time at ${viewport.width}x${viewport.height}, its last line reachable`, async () => {
+    it(`previews a pasted 1 MB sheet a window at a time at ${viewport.width}x${viewport.height}, its last line reachable`, heavy(async () => {
       const page = await open_roster();
       await page.setViewportSize(viewport);
       const lines = [...valid_sheet(39_999), 'Last Friend,Seoul,12/31', 'Broken Line,Seoul'];
@@ -189,10 +190,10 @@ describe('contacts sheet and roster import in Chromium', () => {
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
       assert.deepEqual(page.errors, []);
       await page.close();
-    });
+    }));
   }
 
-  it('offers no import while a pasted 1 MB sheet is being read, then sends exactly the rows it counts', async () => {
+  it('offers no import while a pasted 1 MB sheet is being read, then sends exactly the rows it counts', heavy(async () => {
     const page = await open_roster();
     const lines = valid_sheet(40_000);
     const sheet = lines.join('\n');
@@ -210,10 +211,10 @@ describe('contacts sheet and roster import in Chromium', () => {
     assert.equal(JSON.parse(sent[0].body).csvContent, sheet);
     assert.deepEqual(page.errors, []);
     await page.close();
-  });
+  }));
 
   for (const viewport of [DESKTOP_SHOT, PHONE_SHOT, { width: 380, height: 220 }]) {
-    it(`reaches the last of a 1 MB sheet's warnings with one End at ${viewport.width}x${viewport.height}`, async () => {
+    it(`reaches the last of a 1 MB sheet's warnings with one End at ${viewport.width}x${viewport.height}`, heavy(async () => {
       const page = await open_roster();
       await page.setViewportSize(viewport);
       const lines = ['Name,City,Birthday'];
@@ -242,7 +243,7 @@ describe('contacts sheet and roster import in Chromium', () => {
       await page.screenshot({ path: join(RESULTS_DIR, `roster-warnings-end-${viewport.width}x${viewport.height}.png`) });
       assert.deepEqual(page.errors, []);
       await page.close();
-    });
+    }));
   }
 
   it('shows a refused import as a failure', async () => {

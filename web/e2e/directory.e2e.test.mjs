@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { open_browser, RESULTS_DIR } from './support/browser.mjs';
+import { heavy } from './support/heavy.mjs';
 import { start_test_server, wait_until } from './support/test_server.mjs';
 
 const AWAKE = { state: 'day_awake', label: 'Daytime (Awake)', emoji: '☀️', ringColorHex: '#F59E0B' };
@@ -206,7 +207,7 @@ describe('squad directory in Chromium', () => {
     });
   }
 
-  it('draws 5,000 friends a window at a time, in the columns of each width, all reachable by scrolling and Tab', async () => {
+  it('draws 5,000 friends a window at a time, in the columns of each width, all reachable by scrolling and Tab', heavy(async () => {
     const many = Array.from({ length: 5000 }, (_, i) => ({ ...KENJI, friendId: `pal-${i}`, name: `Pal ${String(i).padStart(4, '0')}` }));
     server.set_friends(many);
     const page = await open_portal();
@@ -250,7 +251,7 @@ describe('squad directory in Chromium', () => {
     assert.ok((await cards(page).count()) < 60);
     assert.deepEqual(page.errors, []);
     await page.close();
-  });
+  }));
 
   it('keeps a focused card that the wheel scrolled away, so Tab goes on to the next card and brings it into view', async () => {
     server.set_friends(Array.from({ length: 300 }, (_, i) => ({ ...KENJI, friendId: `pal-${i}`, name: `Pal ${String(i).padStart(4, '0')}` })));
@@ -280,7 +281,7 @@ describe('squad directory in Chromium', () => {
       const resting = now === last && now > 4000;
       last = now;
       return resting;
-    }, 5000).catch(() => {});
+    }).catch(() => {});
     assert.ok((await scroll_y()) > 4000, 'the wheel scrolled the page');
     assert.deepEqual(await focused_card(), { name: 'Pal 0011', inView: false }, 'the card scrolled out of sight keeps the focus');
 

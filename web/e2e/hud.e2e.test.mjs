@@ -88,7 +88,7 @@ describe('stand-alone HUD in Chromium', () => {
       const transparency = page.getByTitle(/^Transparency: /);
       const chosen = /^Transparency: (\w+)/.exec(await transparency.getAttribute('title'))[1];
       await page.mouse.move(0, 0);
-      await wait_until(async () => (await ground()) === GROUNDS[chosen], 2000).catch(() => {});
+      await wait_until(async () => (await ground()) === GROUNDS[chosen]).catch(() => {});
       grounds.push([chosen, await ground()]);
       await panel.hover();
       await transparency.click();

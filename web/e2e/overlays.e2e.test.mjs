@@ -128,7 +128,7 @@ describe('overlays in Chromium', () => {
       // The window's top edge: the overlay's own margin, or a sheet's menu bar, never an inner list.
       await page.mouse.move(HUD_WINDOW.width / 2, 4);
       await page.mouse.wheel(0, 120);
-      await wait_until(async () => (await top()) < before, 2000);
+      await wait_until(async () => (await top()) < before);
       await page.close();
     });
 

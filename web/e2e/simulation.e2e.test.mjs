@@ -125,7 +125,7 @@ describe('chat-client simulation in Chromium', () => {
     const [top, bottom] = [Math.max(under.y, dock.y), Math.min(under.y + under.height, dock.y + dock.height)];
     assert.ok(left < right && top < bottom, 'the launcher lies under the dock');
     await page.mouse.click((left + right) / 2, (top + bottom) / 2);
-    await page.getByTestId('app-launcher').waitFor({ timeout: 3000 });
+    await page.getByTestId('app-launcher').waitFor();
   });
 
   it("draws the docked HUD as the bar's header, transparency and density controls choose", async () => {
@@ -143,7 +143,7 @@ describe('chat-client simulation in Chromium', () => {
         return `${shown ? 'shown' : 'hidden'}, ${over ? 'over the rows' : 'above the rows'}`;
       });
     const settled = async (read, expected) => {
-      await wait_until(async () => (await read()) === expected, 2000).catch(() => {});
+      await wait_until(async () => (await read()) === expected).catch(() => {});
       return read();
     };
 
@@ -226,7 +226,7 @@ describe('chat-client simulation in Chromium', () => {
     const { x, y, height } = await bar.boundingBox();
     await page.mouse.move(x + 20, y + height / 2);
     await page.mouse.wheel(0, 120);
-    await wait_until(async () => (await tear_off_x()) < before, 2000);
+    await wait_until(async () => (await tear_off_x()) < before);
 
     // A wheel that counts in lines, as some engines and mice send it: 16 px a line.
     const line_wheel = await bar_row().evaluate((row) => {

@@ -138,7 +138,7 @@ describe('sync bus in Chromium', () => {
     const frames = server.frames.length;
     const dropped_at = Date.now();
     server.drop_sockets();
-    await wait_until(() => server.connections.length > first + 1, 10_000);
+    await wait_until(() => server.connections.length > first + 1);
     const gap = server.connections[first + 1].at - dropped_at;
     assert.ok(gap >= 2900, `reconnected after ${gap} ms, before the 3,000 ms retry`);
     await wait_until(() => server.frames.length > frames);

@@ -6,11 +6,13 @@
 //   const page = await browser.new_page();      // page.errors collects uncaught page errors,
 //                                                // page.console_lines the console's texts
 //   await browser.close();                       // also removes the profile
+// Playwright's waits (waitFor, waitForFunction, goto, …) take PATIENCE_MS unless a test says otherwise.
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { PATIENCE_MS } from './patience.mjs';
 
 const CHROMIUM = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
 
@@ -22,6 +24,7 @@ export async function open_browser(origin, { viewport = { width: 380, height: 22
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
+    timeout: PATIENCE_MS,
     ignoreDefaultArgs: scrollbars ? ['--hide-scrollbars'] : undefined,
     // Playwright's viewport emulation and request routing take hold of Picture-in-Picture windows
     // too, resizing them and stalling their style sheet: there only the page gets the viewport,
@@ -38,6 +41,7 @@ export async function open_browser(origin, { viewport = { width: 380, height: 22
       ...(pip_windows ? [`--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE ${new URL(origin).hostname}`] : []),
     ],
   });
+  context.setDefaultTimeout(PATIENCE_MS);
   // Nothing outside the page's origin is reachable here (as for a user offline).
   if (!pip_windows) {
     await context.route('**/*', (route) => (route.request().url().startsWith(origin) ? route.continue() : route.abort()));

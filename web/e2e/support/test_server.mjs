@@ -18,7 +18,8 @@
 //   server.push(value)                              // sends JSON text of value to every open socket
 //   server.push_raw(text)                           // sends the text as it is
 //   server.drop_sockets()                           // cuts every open socket without a close frame
-//   await wait_until(() => condition, timeout_ms)   // polls until the condition holds
+//   await wait_until(() => condition)               // polls until the condition holds (for up to
+//                                                   // PATIENCE_MS, or a timeout_ms given after it)
 //   await server.close()
 //
 // Default /api routes: GET/POST /api/friends (the created friend is the body plus a friendId),
@@ -29,6 +30,7 @@ import { createServer } from 'node:http';
 import { extname, join, normalize, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { WebSocketServer } from 'ws';
+import { PATIENCE_MS } from './patience.mjs';
 
 export const DIST_DIR = fileURLToPath(new URL('../../dist', import.meta.url));
 
@@ -72,7 +74,7 @@ function parse_json(text) {
   }
 }
 
-export async function wait_until(condition, timeout_ms = 5000) {
+export async function wait_until(condition, timeout_ms = PATIENCE_MS) {
   const deadline = Date.now() + timeout_ms;
   while (!(await condition())) {
     if (Date.now() > deadline) throw new Error(`condition not met within ${timeout_ms} ms: ${condition}`);
