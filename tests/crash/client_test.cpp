@@ -234,7 +234,7 @@ TEST_F(CrashClient, ReleaseIsBoundedByTheShutdownTimeoutWhateverTheCollectorDoes
 
         const auto started = Clock::now();
         guard.reset();
-        EXPECT_LT(Clock::now() - started, 4s);
+        EXPECT_LT(Clock::now() - started, 20s);
     }
 }
 

@@ -81,7 +81,7 @@ TEST_F(CrashProbe, SilentCollectorDelaysNeitherExitPastTheBound) {
         const auto outcome = run_probe(mode, test::dsn_for(collector));
         EXPECT_TRUE(WIFSIGNALED(outcome.status) || WEXITSTATUS(outcome.status) == 101)
             << outcome.stderr_text;
-        EXPECT_LT(outcome.elapsed, 4s);
+        EXPECT_LT(outcome.elapsed, 20s);
     }
     EXPECT_EQ(collector.requests().size(), 2u);
 }

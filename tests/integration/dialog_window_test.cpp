@@ -127,7 +127,7 @@ TEST(DialogWindow, ShownOverATallPageTheWindowKeepsItsSize) {
     ASSERT_EQ(host().invoke("show_hud"), json({{"ok", nullptr}}));
     X11Probe x;
     const unsigned long hud = host().hud_xid();
-    ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }, 30s));
+    ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }, PATIENCE));
     EXPECT_EQ(settled_size(x, hud), HOST_SIZE);
 }
 
@@ -180,7 +180,7 @@ TEST_P(ShownDialogs, KeepTheWindowsSizeAndCloseAsTheUserDoes) {
                 return b.width > 1 && b.height > 1;
             });
         },
-        60s, 50ms))
+        PATIENCE, 50ms))
         << "the dialog never showed";
     EXPECT_EQ(x.size(hud), HOST_SIZE) << "while the dialog shows";
     write_png(x.capture(hud), (results_dir() / ("dialog-" + closing.name + ".png")).string());
@@ -208,7 +208,7 @@ TEST_P(ShownDialogs, KeepTheWindowsSizeAndCloseAsTheUserDoes) {
                 return false;
             }
         },
-        60s, 50ms))
+        PATIENCE, 50ms))
         << "the dialog was never closed";
     EXPECT_EQ(answer, closing.answer);
     EXPECT_EQ(dialog_buttons().size(), 0U);

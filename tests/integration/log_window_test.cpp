@@ -34,7 +34,7 @@ TEST(PageTextInTheLog, AMessageOfMegabytesIsCutAndTheLinesAfterItAllAppear) {
     ASSERT_EQ(host().invoke("hide_hud"), ok(nullptr));
     const std::size_t from = host().stdout_text().size();
     host().eval("alert('big' + '\\n'.repeat(" + std::to_string(BREAKS) + ") + 'end'); return null;",
-                60s);
+                PATIENCE);
     for (long i = 0; i < LATER_LINES; ++i)
         ASSERT_EQ(host().invoke("purge_volatile_memory"), ok(true));
 
@@ -44,7 +44,7 @@ TEST(PageTextInTheLog, AMessageOfMegabytesIsCutAndTheLinesAfterItAllAppear) {
             logged = host().stdout_text();
             return std::ranges::count(lines_of(logged.substr(from)), purged) == LATER_LINES;
         },
-        60s, 100ms);
+        PATIENCE, 100ms);
     EXPECT_TRUE(all_appeared) << std::ranges::count(lines_of(logged.substr(from)), purged) << " of "
                               << LATER_LINES << " lines appeared";
     EXPECT_LT(logged.size(), 1'000'000U);

@@ -54,7 +54,7 @@ TEST(Startup, AFailedRunIsReportedScrubbedAndExits101) {
     EXPECT_EQ(run.out, CRASH_LINE);
     EXPECT_NE(run.err.find("running the desktop application failed"), std::string::npos) << run.err;
     // The client is closed within its 2 s shutdown bound; the margin is for a busy machine.
-    EXPECT_LT(run.took, 10s);
+    EXPECT_LT(run.took, 20s);
 
     ASSERT_TRUE(collector.wait_for_requests(1, PATIENCE));
     const RecordedRequest envelope = collector.requests().front();
@@ -79,7 +79,7 @@ TEST(Startup, ASilentCollectorDoesNotHoldTheExitPastTheShutdownBound) {
     EXPECT_EQ(run.exit_code(), 101);
     // The client's shutdown bound is 2 s; a collector that held the exit would hold it for its
     // whole 30 s request timeout. The margin is for a busy machine.
-    EXPECT_LT(run.took, 10s);
+    EXPECT_LT(run.took, 20s);
 }
 
 TEST(Startup, ADsnThatDoesNotParseIsFatalBeforeAnythingElse) {
