@@ -128,7 +128,8 @@ export function AddFriendDialog({ form, errorText, onFormChange, onCancel, onSub
             />
           </div>
           {errorText !== null && (
-            <p ref={errorRef} role="alert" tabIndex={-1} className="p-3 rounded-xl bg-rose-500/10 border border-rose-500/30 text-rose-300 text-xs break-words">
+            // The overlay dims the portal's header without hiding it: the words keep clear of it as the page's own do.
+            <p ref={errorRef} role="alert" tabIndex={-1} className="scroll-mt-[4.5rem] p-3 rounded-xl bg-rose-500/10 border border-rose-500/30 text-rose-300 text-xs break-words">
               {errorText}
             </p>
           )}

@@ -1,5 +1,6 @@
 import { type Range, type Virtualizer, defaultRangeExtractor, useWindowVirtualizer } from '@tanstack/react-virtual';
 import { type FocusEvent, useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { present_outcome } from '../lib/present_outcome';
 import { measure_or_estimate } from '../lib/windowed_list';
 import type { FriendView } from '../time/friend_view';
 import { FriendCard, type KeptRemoval } from './FriendCard';
@@ -101,6 +102,18 @@ export function FriendGrid({ friends, onRemove, keptRemoval }: FriendGridProps) 
     return rowHeight.current;
   }, []);
 
+  // The words why a removal left its card show below the button pressed, at the window's foot or
+  // beyond it: they come before the user once, not again when their row is drawn anew after a scroll.
+  const presented = useRef(new WeakSet<KeptRemovalNotice>());
+  const show_kept_removal = useCallback(
+    (words: HTMLParagraphElement | null) => {
+      if (!words || !keptRemoval || presented.current.has(keptRemoval)) return;
+      presented.current.add(keptRemoval);
+      return present_outcome(words);
+    },
+    [keptRemoval],
+  );
+
   const window_rows = useWindowVirtualizer({
     rangeExtractor: range_with_focus,
     count: rows.length,
@@ -128,6 +141,7 @@ export function FriendGrid({ friends, onRemove, keptRemoval }: FriendGridProps) 
               friend={friend}
               onRemove={onRemove}
               keptRemoval={friend.friendId === keptRemoval?.friendId ? keptRemoval.outcome : null}
+              keptRemovalRef={friend.friendId === keptRemoval?.friendId ? show_kept_removal : undefined}
             />
           ))}
         </div>

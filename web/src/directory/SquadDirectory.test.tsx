@@ -163,6 +163,28 @@ describe('SquadDirectory removal', () => {
     });
 
     it.each([
+      ['below the window', 260, true],
+      ['in the window', 100, false],
+    ])('brings the notice %s before the user at each removal, and focuses it', async (_where, top, scrolls) => {
+      vi.spyOn(console, 'warn').mockImplementation(() => {});
+      vi.mocked(delete_friend).mockResolvedValue(outcome);
+      Object.defineProperty(document.documentElement, 'clientHeight', { value: 220, configurable: true });
+      const box = { top, bottom: top + 17, left: 0, right: 300, width: 300, height: 17, x: 0, y: top };
+      vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({ ...box, toJSON: () => box });
+      const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+      try {
+        await remove_aiko();
+        expect(notice()).toHaveFocus();
+        fireEvent.click(within(card_of('Aiko')).getByTitle('Remove friend'));
+        await act(async () => {});
+        expect(notice()).toHaveFocus();
+        expect(scrolled.mock.contexts).toEqual(scrolls ? [notice(), notice()] : []);
+      } finally {
+        Reflect.deleteProperty(document.documentElement, 'clientHeight');
+      }
+    });
+
+    it.each([
       ['typing a search', () => fireEvent.change(screen.getByPlaceholderText('Search by name or city...'), { target: { value: 'a' } })],
       ['choosing a filter', () => fireEvent.click(screen.getByText('Sleeping 🌙'))],
       ['opening the dialog', () => fireEvent.click(screen.getByText('Add Friend'))],
@@ -276,7 +298,6 @@ describe('SquadDirectory add dialog', () => {
 
     afterEach(() => {
       Reflect.deleteProperty(document.documentElement, 'clientHeight');
-      vi.restoreAllMocks();
     });
 
     const SENDS: Record<string, (dialog: HTMLElement) => void> = {

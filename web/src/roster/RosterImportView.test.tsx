@@ -225,7 +225,6 @@ describe('RosterImportView: what an import led to, in a short window', () => {
 
   afterEach(() => {
     Reflect.deleteProperty(document.documentElement, 'clientHeight');
-    vi.restoreAllMocks();
   });
 
   function import_contacts() {
