@@ -27,9 +27,12 @@ export interface FriendCardProps {
 export function FriendCard({ friend, onRemove, keptRemoval = null, keptRemovalRef }: FriendCardProps) {
   const { circadianInfo, birthday } = friend;
   return (
+    // The scroll margin keeps a card brought into view clear of the portal's header.
     <div
-      className="glass-panel p-5 rounded-2xl hover:border-white/20 transition-all flex flex-col justify-between group"
+      className="glass-panel scroll-mt-[4.5rem] p-5 rounded-2xl hover:border-white/20 transition-all flex flex-col justify-between group"
+      tabIndex={-1}
       data-testid="friend-card"
+      data-friend-id={friend.friendId}
     >
       {/* However long a name, it stays inside the card and the remove button beside it. */}
       <div className="flex items-start justify-between gap-2">

@@ -42,18 +42,25 @@ export interface KeptRemovalNotice {
   outcome: KeptRemoval;
 }
 
+/** A friend just added; a new record for each add. */
+export interface FriendArrival {
+  friendId: string;
+}
+
 export interface FriendGridProps {
   friends: readonly FriendView[];
   onRemove: (friendId: string) => void;
   /** Its card says why the friend is still there. */
   keptRemoval: KeptRemovalNotice | null;
+  /** Its card is brought before the user once, and takes the focus. */
+  arrival?: FriendArrival | null;
 }
 
 /**
  * The cards, drawn only for the rows in and near the window: thousands of friends
  * would otherwise take seconds to draw, and again on every search keystroke.
  */
-export function FriendGrid({ friends, onRemove, keptRemoval }: FriendGridProps) {
+export function FriendGrid({ friends, onRemove, keptRemoval, arrival = null }: FriendGridProps) {
   const columns = useSyncExternalStore(on_width_change, column_count);
   const rows = useMemo(() => {
     const grouped: FriendView[][] = [];
@@ -123,6 +130,24 @@ export function FriendGrid({ friends, onRemove, keptRemoval }: FriendGridProps) 
     scrollMargin: top,
     getItemKey: (index) => rows[index][0].friendId,
     measureElement: measure_row,
+  });
+
+  // A new card may sit in a row not drawn yet: the window goes there first, and the card, once
+  // drawn, is brought clear of the header and focused.
+  const arrived = useRef<FriendArrival | null>(null);
+  useLayoutEffect(() => {
+    if (arrival === null || arrived.current === arrival) return;
+    const row = rows.findIndex((cards) => cards.some((friend) => friend.friendId === arrival.friendId));
+    if (row < 0) return;
+    const card = [...(grid.current?.querySelectorAll<HTMLElement>('[data-friend-id]') ?? [])].find(
+      (element) => element.dataset.friendId === arrival.friendId,
+    );
+    if (!card) {
+      window_rows.scrollToIndex(row, { align: 'center' });
+      return;
+    }
+    arrived.current = arrival;
+    present_outcome(card);
   });
 
   return (

@@ -249,6 +249,34 @@ describe('SquadDirectory add dialog', () => {
     expect(within(reopened).getByLabelText('Friend Name')).toHaveValue('');
   });
 
+  it("brings the added friend's card before the user and focuses it, once", async () => {
+    const known = [friend_view({ friendId: 'ana', name: 'Ana' }), friend_view({ friendId: 'bo', name: 'Bo' })];
+    vi.mocked(fetch_friends).mockResolvedValue(known);
+    vi.mocked(create_friend).mockResolvedValue({ friendId: 'zev' });
+    await open_directory();
+    const dialog = open_dialog();
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+    vi.mocked(fetch_friends).mockResolvedValue([...known, friend_view({ friendId: 'zev', name: 'Zev' })]);
+    // jsdom lays nothing out: the window is 220 px high, and every box stands below it.
+    Object.defineProperty(document.documentElement, 'clientHeight', { value: 220, configurable: true });
+    const box = { top: 400, bottom: 590, left: 0, right: 300, width: 300, height: 190, x: 0, y: 400 };
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({ ...box, toJSON: () => box });
+    const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+    try {
+      fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' }));
+      await waitFor(() => expect(card_of('Zev')).toHaveFocus());
+    } finally {
+      Reflect.deleteProperty(document.documentElement, 'clientHeight');
+    }
+    expect(scrolled.mock.contexts).toEqual([card_of('Zev')]);
+
+    // Another render leaves the focus where the user takes it.
+    screen.getByPlaceholderText('Search by name or city...').focus();
+    fireEvent.click(screen.getByText('All (3)'));
+    expect(scrolled).toHaveBeenCalledOnce();
+    expect(card_of('Zev')).not.toHaveFocus();
+  });
+
   it('sends one friend for a second press while the first is on its way', async () => {
     vi.mocked(create_friend).mockImplementation(() => new Promise(() => {}));
     await open_directory();
