@@ -37,42 +37,51 @@ async function press(page, locator, how) {
   }
 }
 
+const WORDS = '[role=alert], [role=status]';
+
 /**
- * How the words stand: focused, wholly between the sticky header's foot and the window's, and on
- * top there (a dialog's overlay, which dims the header without hiding it, keeps the same band).
+ * How what the press led to stands (the first `selector` match whose text is `text`, or holds it
+ * when `within`): focused, wholly between the sticky header's foot and the window's, and on top
+ * there (a dialog's overlay, which dims the header without hiding it, keeps the same band).
  */
-function words_as_seen(page, words) {
-  return page.evaluate((words) => {
-    const element = [...document.querySelectorAll('[role=alert], [role=status]')].find((e) => e.textContent === words);
+function outcome_as_seen(page, selector, text, within) {
+  return page.evaluate(([selector, text, within]) => {
+    const element = [...document.querySelectorAll(selector)].find((e) => (within ? e.textContent.includes(text) : e.textContent === text));
     const box = element.getBoundingClientRect();
     const header = document.querySelector('header').getBoundingClientRect().bottom;
+    // A box taller than the room below the header is in view from its top.
+    const bottom = Math.min(box.bottom, box.top + innerHeight - header);
     const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
     return {
-      seen: { focused: document.activeElement === element, inView: box.top >= header && box.bottom <= innerHeight, onTop: element.contains(hit) },
-      at: `words at ${Math.round(box.top)}..${Math.round(box.bottom)}, header to ${Math.round(header)}, window to ${innerHeight}`,
+      seen: { focused: document.activeElement === element, inView: box.top >= header && bottom <= innerHeight, onTop: element.contains(hit) },
+      at: `at ${Math.round(box.top)}..${Math.round(box.bottom)}, header to ${Math.round(header)}, window to ${innerHeight}`,
     };
-  }, words);
+  }, [selector, text, within]);
 }
 
 /**
- * At every size, a fresh page of the portal on `tab`, `act` run on it, and how `words` stood then.
- * Each size's result is gathered first, so a failure lists them all.
+ * At every size, a fresh page of the portal on `tab`, `act` run on it, and how `words` (or the
+ * `selector` match holding them) stood then. Each size's result is gathered first, so a failure
+ * lists them all.
  */
-async function at_each_size({ server_options = {}, prepare = () => {}, tab, act, words, shot }) {
+async function at_each_size({ server_options = {}, prepare = () => {}, tab, act, words, selector = WORDS, within = false, shot }) {
   assert.ok(existsSync(join(DIST_DIR, 'index.html')), 'dist is missing: run `npm run build` first');
   const server = await start_test_server(server_options);
-  prepare(server);
   const browser = await open_browser(server.origin);
   const [found, where] = [{}, {}];
   try {
     for (const [size, viewport] of SIZES) {
+      // Each size starts from the same server state.
+      prepare(server);
       const page = await browser.new_page();
       await page.setViewportSize(viewport);
       await page.goto(`${server.origin}/?token=press-${size}`);
-      await page.getByRole('button', { name: tab }).click();
+      if (tab) await page.getByRole('button', { name: tab }).click();
       await act(page);
-      await page.getByText(words, { exact: true }).waitFor();
-      ({ seen: found[size], at: where[size] } = await words_as_seen(page, words));
+      await page.locator(selector).filter({ hasText: words }).first().waitFor();
+      // A focus waits for its element's transitions: the focus is the last to land.
+      await page.waitForFunction(([selector, words]) => [...document.querySelectorAll(selector)].some((e) => e.contains(document.activeElement) && e.textContent.includes(words)), [selector, words], { timeout: 15000 }).catch(() => {});
+      ({ seen: found[size], at: where[size] } = await outcome_as_seen(page, selector, words, within));
       await page.screenshot({ path: join(RESULTS_DIR, `press-${shot}-${size}.png`) });
       assert.deepEqual(page.errors, []);
       await page.close();
@@ -145,5 +154,45 @@ describe('a refused Add Friend, in Chromium', () => {
           },
         }));
     }
+  }
+});
+
+/** Friends as the server lists them, enough that the last card lies below every window. */
+function listed_friends(count) {
+  return Array.from({ length: count }, (_, i) => ({
+    friendId: `listed-${i}`,
+    discordUserId: null,
+    name: `Friend ${i}`,
+    avatarUrl: '',
+    cityName: 'Berlin',
+    ianaTimezone: 'UTC',
+    currentLocalTimestamp: Date.UTC(2026, 11, 14, 12),
+    formattedLocalTime: '07:15 PM',
+    formattedOffset: '+1h',
+    utcOffsetMinutes: 0,
+    circadianState: 'day_awake',
+    circadianInfo: { state: 'day_awake', label: 'Daytime (Awake)', emoji: '☀️', ringColorHex: '#F59E0B' },
+    birthday: { month: 12, day: 24, daysUntilBirthday: 10, isToday: false, badgeLabel: '' },
+  }));
+}
+
+describe('what a press in the squad directory led to, in Chromium', () => {
+  const FRIENDS = listed_friends(12);
+
+  for (const how of ['click', 'Enter']) {
+    it(`shows why a removal left its card where the user is, focused, pressed by ${how}`, () =>
+      at_each_size({
+        prepare(server) {
+          server.set_friends(FRIENDS);
+          server.force_status('DELETE', '/api/friends/listed-0', 500);
+        },
+        tab: 'Squad Directory',
+        words: 'The server kept this friend. Try again later.',
+        shot: `kept-removal-${how}`,
+        async act(page) {
+          const card = page.getByTestId('friend-card').filter({ hasText: 'Friend 0' });
+          await press(page, card.getByTitle('Remove friend'), how);
+        },
+      }));
   }
 });
