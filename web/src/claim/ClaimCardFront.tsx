@@ -31,6 +31,9 @@ export interface ClaimCardFrontProps {
   errorText: string | null;
   /** The error box, which takes the focus after a failed Save. */
   errorBoxRef?: Ref<HTMLDivElement>;
+  /** The face and its first field, which the view brings before the user when the card turns back to be edited. */
+  faceRef?: Ref<HTMLDivElement>;
+  cityRef?: Ref<HTMLSelectElement>;
   onCityChange: (city: string) => void;
   onMonthChange: (month: number) => void;
   onDayChange: (day: number) => void;
@@ -98,13 +101,15 @@ function SubmitLabel({ submitting, consented, inviterName }: { submitting: boole
   );
 }
 
-export function ClaimCardFront({ errorBoxRef, ...props }: ClaimCardFrontProps) {
+export function ClaimCardFront({ errorBoxRef, faceRef, cityRef, ...props }: ClaimCardFrontProps) {
   const { brandName, hidden, inviterName, friendName, city, birthMonth, birthDay, sharing, preview } = props;
   const { circadian } = preview;
   const consented = sharing.shareWithInviter;
   return (
+    // The scroll margin keeps the face's top clear of the portal's header, stuck over the window's top.
     <div
-      className="card-front w-full glass-panel rounded-3xl p-6 sm:p-7 shadow-2xl relative border border-white/10 overflow-hidden"
+      ref={faceRef}
+      className="card-front scroll-mt-[4.5rem] w-full glass-panel rounded-3xl p-6 sm:p-7 shadow-2xl relative border border-white/10 overflow-hidden"
       aria-hidden={hidden}
       inert={hidden}
       data-testid="claim-front"
@@ -176,7 +181,7 @@ export function ClaimCardFront({ errorBoxRef, ...props }: ClaimCardFrontProps) {
             </label>
             <span className="text-[10px] text-slate-500">Auto-detected via Intl API</span>
           </div>
-          <select id="claim-city" value={city} onChange={(event) => props.onCityChange(event.target.value)} className={SELECT_CLASSES}>
+          <select ref={cityRef} id="claim-city" value={city} onChange={(event) => props.onCityChange(event.target.value)} className={SELECT_CLASSES}>
             {city_options(city).map(({ value, label }) => (
               <option key={value} value={value}>
                 {label}

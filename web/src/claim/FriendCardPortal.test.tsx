@@ -334,6 +334,24 @@ describe('FriendCardPortal: what Save led to, in a short window', () => {
     expect(scrolled.mock.contexts).toEqual(scrolls ? [screen.getByTestId('claim-back')] : []);
   });
 
+  it.each([
+    ['Edit Details', 'above the window', -520, true],
+    ['Edit Details', 'in the window', 100, false],
+    ['Withdraw Card', 'above the window', -520, true],
+  ])('%s turns back to the form with its city field focused %s, scrolling the face top into view only when out of sight', async (press, _where, top, scrolls) => {
+    vi.stubGlobal('alert', vi.fn());
+    render(<FriendCardPortal />);
+    await submit_and_settle();
+    lay_out_at(top);
+    const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+    button(press).focus();
+    fireEvent.click(button(press));
+    await settle();
+    expect(shown_face()).toBe('claim-front');
+    expect(field('Your Home City')).toHaveFocus();
+    expect(scrolled.mock.contexts).toEqual(scrolls ? [screen.getByTestId('claim-front')] : []);
+  });
+
   it('brings the same failure back before the user at every Save', async () => {
     submit_claim_mock.mockRejectedValue(new Error('Failed to submit claim'));
     lay_out_at(-480);

@@ -54,18 +54,26 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
   const [errorText, setErrorText] = useState<string | null>(null);
   const now = useTickingClock(PREVIEW_PERIOD_MS);
   const { busy: submitting, run: run_submit } = useInFlight();
-  // What the last Save led to: the card saved, or the words why not. A new record each time, so
-  // the same failure twice is brought before the user twice.
-  const [outcome, setOutcome] = useState<{ saved: boolean } | null>(null);
+  // What the last press of Save, Edit Details or Withdraw Card led to: the card saved, the words why
+  // not, or the form turned back. A new record each time, so the same failure twice is brought
+  // before the user twice.
+  const [outcome, setOutcome] = useState<{ shown: 'saved' | 'refused' | 'form' } | null>(null);
   const errorBox = useRef<HTMLDivElement>(null);
   const backFace = useRef<HTMLDivElement>(null);
   const savedHeading = useRef<HTMLHeadingElement>(null);
+  const frontFace = useRef<HTMLDivElement>(null);
+  const cityField = useRef<HTMLSelectElement>(null);
 
-  // Save sits at the foot of a form taller than a small window, its outcome at the head.
+  // Save sits at the foot of a form taller than a small window, its outcome at the head; the back
+  // face's buttons sit halfway down, and the form they turn back to starts above them.
   useLayoutEffect(() => {
     if (outcome === null) return;
-    if (!outcome.saved) return errorBox.current ? present_outcome(errorBox.current) : undefined;
-    if (savedHeading.current && backFace.current) return present_outcome(savedHeading.current, backFace.current);
+    const [words, top] = {
+      saved: [savedHeading.current, backFace.current],
+      refused: [errorBox.current, errorBox.current],
+      form: [cityField.current, frontFace.current],
+    }[outcome.shown];
+    if (words && top) return present_outcome(words, top);
   }, [outcome]);
 
   // Answers that arrive after the portal was left must change nothing.
@@ -109,19 +117,24 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
         await submit_claim(claim_token_or_manual(token), build_friend_card_claim(names.friendName, city, birthMonth, birthDay));
         if (!mounted.current) return;
         setFlipped(true);
-        setOutcome({ saved: true });
+        setOutcome({ shown: 'saved' });
       } catch (reason) {
         if (!mounted.current) return;
         // The card only claims to be saved when the server took it.
         setErrorText(failure_message(reason));
-        setOutcome({ saved: false });
+        setOutcome({ shown: 'refused' });
       }
     });
   }
 
+  function turn_to_form() {
+    setFlipped(false);
+    setOutcome({ shown: 'form' });
+  }
+
   function withdraw() {
     show_alert(WITHDRAW_ALERT);
-    setFlipped(false);
+    turn_to_form();
   }
 
   return (
@@ -141,6 +154,8 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
             submitting={submitting}
             errorText={errorText}
             errorBoxRef={errorBox}
+            faceRef={frontFace}
+            cityRef={cityField}
             onCityChange={setCity}
             onMonthChange={setBirthMonth}
             onDayChange={setChosenDay}
@@ -158,7 +173,7 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
             faceRef={backFace}
             headingRef={savedHeading}
             preview={preview}
-            onEdit={() => setFlipped(false)}
+            onEdit={turn_to_form}
             onWithdraw={withdraw}
           />
         </div>

@@ -1,5 +1,6 @@
-import { type FormEvent, type ReactNode, useRef } from 'react';
+import { type FormEvent, type ReactNode, useLayoutEffect, useRef } from 'react';
 import { ModalDialog } from '../lib/modal_dialog';
+import { present_outcome } from '../lib/present_outcome';
 
 /** The dialog's city list: the value sent, then the label shown. */
 export const DIRECTORY_CITY_OPTIONS: readonly { value: string; label: string }[] = [
@@ -70,6 +71,13 @@ export function AddFriendDialog({ form, errorText, onFormChange, onCancel, onSub
     onSubmit();
   };
   const nameRef = useRef<HTMLInputElement>(null);
+  const errorRef = useRef<HTMLParagraphElement>(null);
+  // Enter in the name field sends the form from its head, while the words show near its foot,
+  // below a small window; a button press sends it from beside them. Either way they are brought
+  // into view. Each submit clears the words first, so the same words again show anew.
+  useLayoutEffect(() => {
+    if (errorText !== null && errorRef.current) return present_outcome(errorRef.current);
+  }, [errorText]);
   return (
     <ModalDialog labelledBy="add-friend-title" onClose={onCancel} initialFocus={nameRef} overlayClassName="bg-black/70 backdrop-blur-sm z-50" className="p-4">
       <div className="glass-panel m-auto p-6 rounded-3xl max-w-md w-full border border-white/10 shadow-2xl">
@@ -120,7 +128,8 @@ export function AddFriendDialog({ form, errorText, onFormChange, onCancel, onSub
             />
           </div>
           {errorText !== null && (
-            <p role="alert" className="p-3 rounded-xl bg-rose-500/10 border border-rose-500/30 text-rose-300 text-xs break-words">
+            // The overlay dims the portal's header without hiding it: the words keep clear of it as the page's own do.
+            <p ref={errorRef} role="alert" tabIndex={-1} className="scroll-mt-[4.5rem] p-3 rounded-xl bg-rose-500/10 border border-rose-500/30 text-rose-300 text-xs break-words">
               {errorText}
             </p>
           )}

@@ -1,3 +1,4 @@
+import type { Ref } from 'react';
 import { Cake, MapPin, Trash } from 'lucide-react';
 import { BirthdayBadge } from '../hud/BirthdayBadge';
 import { FriendAvatar } from '../hud/FriendAvatar';
@@ -19,14 +20,19 @@ export interface FriendCardProps {
   onRemove: (friendId: string) => void;
   /** The last removal of this friend did not take it away: the card stays and says why. */
   keptRemoval?: KeptRemoval | null;
+  /** Takes the element of the words why, once shown. */
+  keptRemovalRef?: Ref<HTMLParagraphElement>;
 }
 
-export function FriendCard({ friend, onRemove, keptRemoval = null }: FriendCardProps) {
+export function FriendCard({ friend, onRemove, keptRemoval = null, keptRemovalRef }: FriendCardProps) {
   const { circadianInfo, birthday } = friend;
   return (
+    // The scroll margin keeps a card brought into view clear of the portal's header.
     <div
-      className="glass-panel p-5 rounded-2xl hover:border-white/20 transition-all flex flex-col justify-between group"
+      className="glass-panel scroll-mt-[4.5rem] p-5 rounded-2xl hover:border-white/20 transition-all flex flex-col justify-between group"
+      tabIndex={-1}
       data-testid="friend-card"
+      data-friend-id={friend.friendId}
     >
       {/* However long a name, it stays inside the card and the remove button beside it. */}
       <div className="flex items-start justify-between gap-2">
@@ -60,7 +66,8 @@ export function FriendCard({ friend, onRemove, keptRemoval = null }: FriendCardP
         </button>
       </div>
       {keptRemoval && (
-        <p role="alert" className="mt-2 text-[11px] text-rose-300">
+        // The scroll margin keeps the words clear of the portal's header, stuck over the window's top.
+        <p ref={keptRemovalRef} role="alert" tabIndex={-1} className="scroll-mt-[4.5rem] mt-2 text-[11px] text-rose-300">
           {KEPT_REMOVAL_TEXT[keptRemoval]}
         </p>
       )}

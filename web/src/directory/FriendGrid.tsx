@@ -1,5 +1,6 @@
 import { type Range, type Virtualizer, defaultRangeExtractor, useWindowVirtualizer } from '@tanstack/react-virtual';
 import { type FocusEvent, useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { present_outcome } from '../lib/present_outcome';
 import { measure_or_estimate } from '../lib/windowed_list';
 import type { FriendView } from '../time/friend_view';
 import { FriendCard, type KeptRemoval } from './FriendCard';
@@ -41,18 +42,25 @@ export interface KeptRemovalNotice {
   outcome: KeptRemoval;
 }
 
+/** A friend just added; a new record for each add. */
+export interface FriendArrival {
+  friendId: string;
+}
+
 export interface FriendGridProps {
   friends: readonly FriendView[];
   onRemove: (friendId: string) => void;
   /** Its card says why the friend is still there. */
   keptRemoval: KeptRemovalNotice | null;
+  /** Its card is brought before the user once, and takes the focus. */
+  arrival?: FriendArrival | null;
 }
 
 /**
  * The cards, drawn only for the rows in and near the window: thousands of friends
  * would otherwise take seconds to draw, and again on every search keystroke.
  */
-export function FriendGrid({ friends, onRemove, keptRemoval }: FriendGridProps) {
+export function FriendGrid({ friends, onRemove, keptRemoval, arrival = null }: FriendGridProps) {
   const columns = useSyncExternalStore(on_width_change, column_count);
   const rows = useMemo(() => {
     const grouped: FriendView[][] = [];
@@ -101,6 +109,18 @@ export function FriendGrid({ friends, onRemove, keptRemoval }: FriendGridProps) 
     return rowHeight.current;
   }, []);
 
+  // The words why a removal left its card show below the button pressed, at the window's foot or
+  // beyond it: they come before the user once, not again when their row is drawn anew after a scroll.
+  const presented = useRef(new WeakSet<KeptRemovalNotice>());
+  const show_kept_removal = useCallback(
+    (words: HTMLParagraphElement | null) => {
+      if (!words || !keptRemoval || presented.current.has(keptRemoval)) return;
+      presented.current.add(keptRemoval);
+      return present_outcome(words);
+    },
+    [keptRemoval],
+  );
+
   const window_rows = useWindowVirtualizer({
     rangeExtractor: range_with_focus,
     count: rows.length,
@@ -110,6 +130,24 @@ export function FriendGrid({ friends, onRemove, keptRemoval }: FriendGridProps) 
     scrollMargin: top,
     getItemKey: (index) => rows[index][0].friendId,
     measureElement: measure_row,
+  });
+
+  // A new card may sit in a row not drawn yet: the window goes there first, and the card, once
+  // drawn, is brought clear of the header and focused.
+  const arrived = useRef<FriendArrival | null>(null);
+  useLayoutEffect(() => {
+    if (arrival === null || arrived.current === arrival) return;
+    const row = rows.findIndex((cards) => cards.some((friend) => friend.friendId === arrival.friendId));
+    if (row < 0) return;
+    const card = [...(grid.current?.querySelectorAll<HTMLElement>('[data-friend-id]') ?? [])].find(
+      (element) => element.dataset.friendId === arrival.friendId,
+    );
+    if (!card) {
+      window_rows.scrollToIndex(row, { align: 'center' });
+      return;
+    }
+    arrived.current = arrival;
+    present_outcome(card);
   });
 
   return (
@@ -128,6 +166,7 @@ export function FriendGrid({ friends, onRemove, keptRemoval }: FriendGridProps) 
               friend={friend}
               onRemove={onRemove}
               keptRemoval={friend.friendId === keptRemoval?.friendId ? keptRemoval.outcome : null}
+              keptRemovalRef={friend.friendId === keptRemoval?.friendId ? show_kept_removal : undefined}
             />
           ))}
         </div>

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { reset_session_mirror } from '../lib/session_storage';
 import { create_friend, delete_friend, fetch_friends } from '../net/rest_client';
 import { deferred } from '../test/deferred';
@@ -163,6 +163,28 @@ describe('SquadDirectory removal', () => {
     });
 
     it.each([
+      ['below the window', 260, true],
+      ['in the window', 100, false],
+    ])('brings the notice %s before the user at each removal, and focuses it', async (_where, top, scrolls) => {
+      vi.spyOn(console, 'warn').mockImplementation(() => {});
+      vi.mocked(delete_friend).mockResolvedValue(outcome);
+      Object.defineProperty(document.documentElement, 'clientHeight', { value: 220, configurable: true });
+      const box = { top, bottom: top + 17, left: 0, right: 300, width: 300, height: 17, x: 0, y: top };
+      vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({ ...box, toJSON: () => box });
+      const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+      try {
+        await remove_aiko();
+        expect(notice()).toHaveFocus();
+        fireEvent.click(within(card_of('Aiko')).getByTitle('Remove friend'));
+        await act(async () => {});
+        expect(notice()).toHaveFocus();
+        expect(scrolled.mock.contexts).toEqual(scrolls ? [notice(), notice()] : []);
+      } finally {
+        Reflect.deleteProperty(document.documentElement, 'clientHeight');
+      }
+    });
+
+    it.each([
       ['typing a search', () => fireEvent.change(screen.getByPlaceholderText('Search by name or city...'), { target: { value: 'a' } })],
       ['choosing a filter', () => fireEvent.click(screen.getByText('Sleeping 🌙'))],
       ['opening the dialog', () => fireEvent.click(screen.getByText('Add Friend'))],
@@ -227,6 +249,34 @@ describe('SquadDirectory add dialog', () => {
     expect(within(reopened).getByLabelText('Friend Name')).toHaveValue('');
   });
 
+  it("brings the added friend's card before the user and focuses it, once", async () => {
+    const known = [friend_view({ friendId: 'ana', name: 'Ana' }), friend_view({ friendId: 'bo', name: 'Bo' })];
+    vi.mocked(fetch_friends).mockResolvedValue(known);
+    vi.mocked(create_friend).mockResolvedValue({ friendId: 'zev' });
+    await open_directory();
+    const dialog = open_dialog();
+    fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+    vi.mocked(fetch_friends).mockResolvedValue([...known, friend_view({ friendId: 'zev', name: 'Zev' })]);
+    // jsdom lays nothing out: the window is 220 px high, and every box stands below it.
+    Object.defineProperty(document.documentElement, 'clientHeight', { value: 220, configurable: true });
+    const box = { top: 400, bottom: 590, left: 0, right: 300, width: 300, height: 190, x: 0, y: 400 };
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({ ...box, toJSON: () => box });
+    const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+    try {
+      fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' }));
+      await waitFor(() => expect(card_of('Zev')).toHaveFocus());
+    } finally {
+      Reflect.deleteProperty(document.documentElement, 'clientHeight');
+    }
+    expect(scrolled.mock.contexts).toEqual([card_of('Zev')]);
+
+    // Another render leaves the focus where the user takes it.
+    screen.getByPlaceholderText('Search by name or city...').focus();
+    fireEvent.click(screen.getByText('All (3)'));
+    expect(scrolled).toHaveBeenCalledOnce();
+    expect(card_of('Zev')).not.toHaveFocus();
+  });
+
   it('sends one friend for a second press while the first is on its way', async () => {
     vi.mocked(create_friend).mockImplementation(() => new Promise(() => {}));
     await open_directory();
@@ -264,6 +314,49 @@ describe('SquadDirectory add dialog', () => {
     await act(async () => {});
     expect(create_friend).toHaveBeenCalledTimes(2);
     expect(within(dialog).queryByRole('alert')).toBeNull();
+  });
+
+  describe('in a short window', () => {
+    // jsdom lays nothing out: the window is 220 px high, and every box stands where the case puts it.
+    function lay_out_at(top: number) {
+      Object.defineProperty(document.documentElement, 'clientHeight', { value: 220, configurable: true });
+      const box = { top, bottom: top + 40, left: 0, right: 300, width: 300, height: 40, x: 0, y: top };
+      vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({ ...box, toJSON: () => box });
+    }
+
+    afterEach(() => {
+      Reflect.deleteProperty(document.documentElement, 'clientHeight');
+    });
+
+    const SENDS: Record<string, (dialog: HTMLElement) => void> = {
+      // What Enter in a field does: the form is submitted, no button pressed.
+      'Enter in the name field': (dialog) => fireEvent.submit(within(dialog).getByLabelText('Friend Name')),
+      'a click on Add Friend': (dialog) => fireEvent.click(within(dialog).getByText('Add Friend', { selector: 'button' })),
+    };
+
+    it.each([
+      ['Enter in the name field', 'below the window', 297, true],
+      ['Enter in the name field', 'in the window', 100, false],
+      ['a click on Add Friend', 'below the window', 297, true],
+      ['a click on Add Friend', 'in the window', 100, false],
+    ])('brings the refusal of a form sent by %s %s before the user and focuses it', async (how, _where, top, scrolls) => {
+      vi.spyOn(console, 'error').mockImplementation(() => {});
+      vi.mocked(create_friend).mockRejectedValue(new Error('Friend store full'));
+      await open_directory();
+      const dialog = open_dialog();
+      fireEvent.change(within(dialog).getByLabelText('Friend Name'), { target: { value: 'Zev' } });
+      lay_out_at(top);
+      const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+      for (const round of [1, 2]) {
+        await act(async () => SENDS[how](dialog));
+        const words = within(dialog).getByRole('alert');
+        expect(words).toHaveTextContent('Friend store full');
+        expect(words).toHaveFocus();
+        // The same words again are brought back again.
+        expect(scrolled.mock.contexts).toEqual(scrolls ? Array(round).fill(words) : []);
+        within(dialog).getByLabelText('Friend Name').focus();
+      }
+    });
   });
 
   it('keeps what was typed across Cancel', async () => {

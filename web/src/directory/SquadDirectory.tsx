@@ -1,10 +1,10 @@
 import { Plus, Search, Users } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useInFlight } from '../lib/use_in_flight';
 import { FRIEND_CREATE_FAILED, create_friend, delete_friend } from '../net/rest_client';
 import type { FriendView } from '../time/friend_view';
 import { AddFriendDialog, type FriendForm, INITIAL_FRIEND_FORM } from './AddFriendDialog';
-import { FriendGrid, type KeptRemovalNotice } from './FriendGrid';
+import { type FriendArrival, FriendGrid, type KeptRemovalNotice } from './FriendGrid';
 import { MilestoneBanner } from './MilestoneBanner';
 import { type RosterFilter, load_roster, visible_friends } from './roster';
 import { open_usage_milestone, record_milestone_dismissal } from './usage_session';
@@ -52,7 +52,8 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
     setDialogOpen(false);
   };
 
-  const reload = useCallback(() => load_roster(userId).then(setFriends), [userId]);
+  // The friend the last add brought into the list, whose card the grid brings before the user.
+  const [arrival, setArrival] = useState<FriendArrival | null>(null);
 
   useEffect(() => {
     let current = true;
@@ -94,7 +95,12 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
     if (!added) return;
     close_dialog();
     setForm(INITIAL_FRIEND_FORM);
-    await reload();
+    // The server's list is the truth; the new friend is the one it did not hold before.
+    const known = new Set(friends.map((friend) => friend.friendId));
+    const list = await load_roster(userId);
+    setFriends(list);
+    const added_friend = list.find((friend) => !known.has(friend.friendId));
+    if (added_friend) setArrival({ friendId: added_friend.friendId });
   };
 
   const remove_friend = async (friendId: string) => {
@@ -173,7 +179,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         </div>
       </div>
 
-      <FriendGrid friends={shown} onRemove={remove_friend} keptRemoval={keptRemoval} />
+      <FriendGrid friends={shown} onRemove={remove_friend} keptRemoval={keptRemoval} arrival={arrival} />
 
       {dialogOpen && (
         <AddFriendDialog

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { import_roster_csv } from '../net/rest_client';
 import { parse_off_thread } from './parse_off_thread';
 import { type RosterParse, parse_roster_csv } from './parse_roster_csv';
@@ -212,5 +212,62 @@ describe('RosterImportView', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Launch Contacts Modal' }));
     expect(screen.getByRole('button', { name: 'Import 4 Contacts' })).toBeEnabled();
+  });
+});
+
+describe('RosterImportView: what an import led to, in a short window', () => {
+  // jsdom lays nothing out: the window is 220 px high, and every box stands where the case puts it.
+  function lay_out_at(top: number) {
+    Object.defineProperty(document.documentElement, 'clientHeight', { value: 220, configurable: true });
+    const box = { top, bottom: top + 46, left: 0, right: 300, width: 300, height: 46, x: 0, y: top };
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({ ...box, toJSON: () => box });
+  }
+
+  afterEach(() => {
+    Reflect.deleteProperty(document.documentElement, 'clientHeight');
+  });
+
+  function import_contacts() {
+    const launch = screen.getByRole('button', { name: 'Launch Contacts Modal' });
+    launch.focus();
+    fireEvent.click(launch);
+    fireEvent.click(screen.getByRole('button', { name: 'Import 4 Contacts' }));
+  }
+
+  async function import_csv() {
+    submit_button().focus();
+    await submit();
+  }
+
+  const CONTACTS = 'Successfully imported 4 mobile contacts directly to vault!';
+  it.each([
+    ['the contacts modal', CONTACTS, 'below the window', 734, true],
+    ['the contacts modal', CONTACTS, 'in the window', 100, false],
+    ['the CSV import', 'Successfully imported 5 friends!', 'above the window', -100, true],
+    ['the CSV import', 'Import failed: Roster store full', 'above the window', -100, true],
+    ['the CSV import', 'Import failed: Roster store full', 'in the window', 100, false],
+  ])('focuses the words of %s, "%s", %s, scrolling to them only when out of sight', async (press, words, _where, top, scrolls) => {
+    send.mockImplementation(async () => {
+      if (words.startsWith('Import failed')) throw new Error('Roster store full');
+      return { importedCount: 5 };
+    });
+    render(<RosterImportView userId="u" />);
+    lay_out_at(top);
+    const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+    await (press === 'the contacts modal' ? import_contacts() : import_csv());
+    const box = result_box();
+    expect(box).toHaveTextContent(words);
+    expect(box).toHaveFocus();
+    expect(scrolled.mock.contexts).toEqual(scrolls ? [box] : []);
+  });
+
+  it('brings the same words back before the user at every import', async () => {
+    render(<RosterImportView userId="u" />);
+    lay_out_at(734);
+    const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
+    await import_contacts();
+    await import_contacts();
+    expect(result_box()).toHaveFocus();
+    expect(scrolled).toHaveBeenCalledTimes(2);
   });
 });

@@ -1,8 +1,9 @@
 import { ArrowRight, CircleAlert, CircleCheck, FileSpreadsheet, ShieldCheck, Smartphone } from 'lucide-react';
-import { useState } from 'react';
+import { type Ref, useLayoutEffect, useRef, useState } from 'react';
 import { build_contact_candidates, type ContactCandidate } from '../contacts/contact_candidates';
 import { ContactsImportSheet } from '../contacts/ContactsImportSheet';
 import { DEMO_ADDRESS_BOOK, DEMO_ROSTER_EXISTING_FRIENDS } from '../contacts/demo_address_book';
+import { present_outcome } from '../lib/present_outcome';
 import { useInFlight } from '../lib/use_in_flight';
 import { import_roster_csv } from '../net/rest_client';
 import { type ImportResult, contacts_imported, import_failed, import_succeeded } from './import_outcome';
@@ -15,12 +16,15 @@ export interface RosterImportViewProps {
   onImportComplete?: () => void;
 }
 
-function ResultBox({ result }: { result: ImportResult }) {
+function ResultBox({ result, boxRef }: { result: ImportResult; boxRef: Ref<HTMLDivElement> }) {
   const Icon = result.failed ? CircleAlert : CircleCheck;
   return (
+    // The scroll margin keeps the words clear of the portal's header, stuck over the window's top.
     <div
+      ref={boxRef}
       role={result.failed ? 'alert' : 'status'}
-      className={`flex items-center gap-2 p-3 rounded-xl border text-sm ${result.failed ? 'bg-amber-500/10 border-amber-500/30 text-amber-300' : 'bg-emerald-500/10 border-emerald-500/30 text-emerald-300'}`}
+      tabIndex={-1}
+      className={`scroll-mt-[4.5rem] flex items-center gap-2 p-3 rounded-xl border text-sm ${result.failed ? 'bg-amber-500/10 border-amber-500/30 text-amber-300' : 'bg-emerald-500/10 border-emerald-500/30 text-emerald-300'}`}
       data-testid="roster-result"
     >
       <Icon className="w-4 h-4 shrink-0" aria-hidden />
@@ -71,6 +75,15 @@ export function RosterImportView({ userId, onImportComplete }: RosterImportViewP
   const [sheetOpen, setSheetOpen] = useState(false);
   const [candidates] = useState(() => build_contact_candidates(DEMO_ADDRESS_BOOK));
   const { entries, errors } = parsed;
+  const resultBox = useRef<HTMLDivElement>(null);
+
+  // The words may land far from the press that made them: below the contacts modal's opener, or
+  // above an Import button at the foot of a small window. A new result is a new object, so the
+  // same words twice are brought before the user twice. This runs after a closing modal has handed
+  // the focus back to its opener, so the words keep it.
+  useLayoutEffect(() => {
+    if (result && resultBox.current) return present_outcome(resultBox.current);
+  }, [result]);
   // A big text's parse is still on its way: what shows belongs to the text before.
   const stale = parsed.text !== csvText;
 
@@ -137,7 +150,7 @@ export function RosterImportView({ userId, onImportComplete }: RosterImportViewP
               <RosterPreviewTable entries={entries} />
             </div>
           )}
-          {result && <ResultBox result={result} />}
+          {result && <ResultBox result={result} boxRef={resultBox} />}
           <button
             type="button"
             onClick={submit}
