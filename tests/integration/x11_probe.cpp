@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
@@ -261,6 +262,16 @@ void X11Probe::wheel_down(int x, int y) {
     move_pointer(x, y);
     XTestFakeButtonEvent(display_, 5, True, CurrentTime);
     XTestFakeButtonEvent(display_, 5, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void X11Probe::press_key(const char* keysym, bool shift) {
+    const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+    const KeyCode shift_key = XKeysymToKeycode(display_, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(display_, shift_key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display_, shift_key, False, CurrentTime);
     XSync(display_, False);
 }
 

@@ -63,6 +63,9 @@ public:
     void press_button(bool down);
     // One notch of the mouse wheel turned towards the user, at (x, y) on the screen.
     void wheel_down(int x, int y);
+    // One press and release of the key named `keysym` ("Tab", "Return"), with Shift held when
+    // asked. Under Xvfb the keyboard follows the pointer: it goes to the window the pointer is in.
+    void press_key(const char* keysym, bool shift = false);
     int button_presses(unsigned long window);
 
 private:
