@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace quorvant::test_support {
 namespace {
@@ -72,6 +73,12 @@ protected:
         return stops;
     }
 
+    // The engine paints a while after the page has changed: the kept picture is taken a moment on.
+    void keep_picture(const std::string& name) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_TRUE(write_png(x.capture(hud), (results_dir() / name).string()));
+    }
+
     static json covered(const json& stops) {
         json hidden = json::array();
         for (const json& stop : stops)
@@ -120,7 +127,7 @@ TEST_F(KeyboardFocusWindow, NoTabStopOfTheSimulationLiesUnderTheDock) {
     host().eval(R"JS(document.querySelector('[title="Mute"]').focus(); return null;)JS");
     const json mute = host().eval(FOCUS_REPORT);
     EXPECT_EQ(mute["covering"], json::array()) << mute.dump();
-    EXPECT_TRUE(write_png(x.capture(hud), (results_dir() / "keyboard-mute-focused-window.png").string()));
+    keep_picture("keyboard-mute-focused-window.png");
 }
 
 TEST_F(KeyboardFocusWindow, NoTabStopOfTheRosterImportLiesUnderTheHeader) {
@@ -162,8 +169,7 @@ TEST_F(KeyboardFocusWindow, AFailuresWordsLandBelowTheHeader) {
                words["top"].get<double>() >= words["header"].get<double>() &&
                words["bottom"].get<double>() <= 220;
     })) << words.dump();
-    EXPECT_TRUE(
-        write_png(x.capture(hud), (results_dir() / "keyboard-claim-failure-window.png").string()));
+    keep_picture("keyboard-claim-failure-window.png");
 }
 
 }  // namespace
