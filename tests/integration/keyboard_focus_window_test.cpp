@@ -103,8 +103,9 @@ protected:
             return page_holds(R"(document.querySelector('[data-testid="portals-menu"]'))");
         })) << "the portals menu did not open";
         click_spot(x, hud, spot_of(R"([data-testid="portals-menu"] [role="menuitem"])", label));
-        ASSERT_TRUE(eventually([] { return page_holds("document.querySelector('main[data-tab]')"); }))
-            << "the portal did not open";
+        ASSERT_TRUE(eventually([] {
+            return page_holds("document.querySelector('main[data-tab]')");
+        })) << "the portal did not open";
     }
 };
 
@@ -142,9 +143,8 @@ TEST_F(KeyboardFocusWindow, NoTabStopOfTheRosterImportLiesUnderTheHeader) {
 TEST_F(KeyboardFocusWindow, AFailuresWordsLandBelowTheHeader) {
     if (!page_holds("document.querySelector('main[data-tab]')")) open_portal_tab("Friend Card");
     click_spot(x, hud, spot_of("header button", "Friend Card"));
-    ASSERT_TRUE(eventually([] {
-        return page_holds(R"(document.querySelector('[data-testid="claim-submit"]'))");
-    }));
+    ASSERT_TRUE(eventually(
+        [] { return page_holds(R"(document.querySelector('[data-testid="claim-submit"]'))"); }));
     point_into_window();
     // Save holds the focus, and the page stands where the words to come straddle the header's
     // lower edge: in sight, but half under the header.
