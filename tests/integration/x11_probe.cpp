@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 
 #include <png.h>
 
@@ -285,10 +286,13 @@ void X11Probe::focus(unsigned long window) {
     XSync(display_, False);
 }
 
-void X11Probe::press_key(const char* keysym_name) {
-    const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(keysym_name));
+void X11Probe::press_key(const char* keysym, bool shift) {
+    const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+    const KeyCode shift_key = XKeysymToKeycode(display_, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(display_, shift_key, True, CurrentTime);
     XTestFakeKeyEvent(display_, key, True, CurrentTime);
     XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display_, shift_key, False, CurrentTime);
     XSync(display_, False);
 }
 

@@ -74,11 +74,12 @@ public:
     void press_button(bool down);
     // One notch of the mouse wheel turned towards the user, at (x, y) on the screen.
     void wheel_down(int x, int y);
+    // One press and release of the key named `keysym` ("Tab", "Return"), with Shift held when
+    // asked. Under Xvfb the keyboard follows the pointer: it goes to the window the pointer is in.
+    void press_key(const char* keysym, bool shift = false);
     int button_presses(unsigned long window);
     // Gives `window` the keyboard, as a window manager does when the user clicks it.
     void focus(unsigned long window);
-    // A press and release of the key `keysym_name` ("Return", "Escape").
-    void press_key(const char* keysym_name);
 
 private:
     _XDisplay* display_;

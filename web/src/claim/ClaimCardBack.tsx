@@ -38,10 +38,9 @@ export function ClaimCardBack({
 }: ClaimCardBackProps) {
   const [copyOutcome, copy] = useCopyFeedback();
   return (
-    // The scroll margin keeps the face's top clear of the portal's header, stuck over the window's top.
     <div
       ref={faceRef}
-      className="card-back scroll-mt-[4.5rem] absolute top-0 left-0 w-full glass-panel rounded-3xl p-6 sm:p-7 shadow-2xl border border-white/10 overflow-hidden"
+      className="card-back absolute top-0 left-0 w-full glass-panel rounded-3xl p-6 sm:p-7 shadow-2xl border border-white/10 overflow-hidden"
       aria-hidden={hidden}
       inert={hidden}
       data-testid="claim-back"

@@ -162,12 +162,11 @@ export function ClaimCardFront({ errorBoxRef, faceRef, cityRef, ...props }: Clai
         </div>
 
         {props.errorText !== null && (
-          // The scroll margin keeps the box clear of the portal's header, stuck over the window's top.
           <div
             ref={errorBoxRef}
             role="alert"
             tabIndex={-1}
-            className="scroll-mt-[4.5rem] p-3 rounded-xl bg-rose-500/10 border border-rose-500/30 text-rose-300 text-xs break-words"
+            className="p-3 rounded-xl bg-rose-500/10 border border-rose-500/30 text-rose-300 text-xs break-words"
           >
             {props.errorText}
           </div>

@@ -1,6 +1,8 @@
 import { FileSpreadsheet, type LucideIcon, Radio, Sparkles, Users } from 'lucide-react';
+import { useRef } from 'react';
 import { BrandBlock } from './BrandBlock';
 import type { PortalTab } from './page_query';
+import { useHeaderRoom } from './use_header_room';
 
 interface TabEntry {
   id: PortalTab;
@@ -28,8 +30,10 @@ export interface PortalHeaderProps {
 }
 
 export function PortalHeader({ activeTab, onTabChange, isLiveConnected, brandName = 'Quorvant' }: PortalHeaderProps) {
+  const header = useRef<HTMLElement>(null);
+  useHeaderRoom(header);
   return (
-    <header className="border-b border-white/10 bg-[#0B0E14]/85 backdrop-blur-xl sticky top-0 z-50 transition-colors">
+    <header ref={header} className="border-b border-white/10 bg-[#0B0E14]/85 backdrop-blur-xl sticky top-0 z-50 transition-colors">
       <div className="max-w-7xl mx-auto px-4 sm:px-6 lg:px-8 h-16 flex items-center justify-between">
         <div className="flex items-center space-x-3">
           <BrandBlock brandName={brandName} size="md" compactOnPhones />

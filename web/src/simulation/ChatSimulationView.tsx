@@ -1,5 +1,7 @@
+import { useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { HudPanel, type HudPanelProps } from '../hud/HudPanel';
+import { useDockStepsAside } from '../hud/use_dock_steps_aside';
 import type { ContextEvent } from '../net/context_event';
 import { ChannelColumn } from './ChannelColumn';
 import { ControlBar, type PortalTabId } from './ControlBar';
@@ -36,6 +38,8 @@ function ServerRail({ spotlight }: { spotlight: boolean }) {
 export function ChatSimulationView({ currentEvent, brandName = 'Quorvant', onTabChange }: ChatSimulationViewProps) {
   const [state, actions] = useSimulation();
   const tearOff = useTearOff(state);
+  const dock = useRef<HTMLDivElement>(null);
+  useDockStepsAside(dock);
   const slots = derive_friend_slots(currentEvent.activeFriends);
   const mode = state.contextMode;
 
@@ -89,6 +93,7 @@ export function ChatSimulationView({ currentEvent, brandName = 'Quorvant', onTab
       </div>
       {!popped && (
         <div
+          ref={dock}
           // Capped to the window under the control bar so the HUD's header, its only way back,
           // stays on screen in a small window; the cards scroll inside. Empty (idle), the box lets
           // clicks through to the message bar beneath it.
