@@ -106,10 +106,9 @@ export function ClaimCardFront({ errorBoxRef, faceRef, cityRef, ...props }: Clai
   const { circadian } = preview;
   const consented = sharing.shareWithInviter;
   return (
-    // The scroll margin keeps the face's top clear of the portal's header, stuck over the window's top.
     <div
       ref={faceRef}
-      className="card-front scroll-mt-[4.5rem] w-full glass-panel rounded-3xl p-6 sm:p-7 shadow-2xl relative border border-white/10 overflow-hidden"
+      className="card-front w-full glass-panel rounded-3xl p-6 sm:p-7 shadow-2xl relative border border-white/10 overflow-hidden"
       aria-hidden={hidden}
       inert={hidden}
       data-testid="claim-front"

@@ -27,9 +27,8 @@ export interface FriendCardProps {
 export function FriendCard({ friend, onRemove, keptRemoval = null, keptRemovalRef }: FriendCardProps) {
   const { circadianInfo, birthday } = friend;
   return (
-    // The scroll margin keeps a card brought into view clear of the portal's header.
     <div
-      className="glass-panel scroll-mt-[4.5rem] p-5 rounded-2xl hover:border-white/20 transition-all flex flex-col justify-between group"
+      className="glass-panel p-5 rounded-2xl hover:border-white/20 transition-all flex flex-col justify-between group"
       tabIndex={-1}
       data-testid="friend-card"
       data-friend-id={friend.friendId}
@@ -66,8 +65,7 @@ export function FriendCard({ friend, onRemove, keptRemoval = null, keptRemovalRe
         </button>
       </div>
       {keptRemoval && (
-        // The scroll margin keeps the words clear of the portal's header, stuck over the window's top.
-        <p ref={keptRemovalRef} role="alert" tabIndex={-1} className="scroll-mt-[4.5rem] mt-2 text-[11px] text-rose-300">
+        <p ref={keptRemovalRef} role="alert" tabIndex={-1} className="mt-2 text-[11px] text-rose-300">
           {KEPT_REMOVAL_TEXT[keptRemoval]}
         </p>
       )}

@@ -19,12 +19,11 @@ export interface RosterImportViewProps {
 function ResultBox({ result, boxRef }: { result: ImportResult; boxRef: Ref<HTMLDivElement> }) {
   const Icon = result.failed ? CircleAlert : CircleCheck;
   return (
-    // The scroll margin keeps the words clear of the portal's header, stuck over the window's top.
     <div
       ref={boxRef}
       role={result.failed ? 'alert' : 'status'}
       tabIndex={-1}
-      className={`scroll-mt-[4.5rem] flex items-center gap-2 p-3 rounded-xl border text-sm ${result.failed ? 'bg-amber-500/10 border-amber-500/30 text-amber-300' : 'bg-emerald-500/10 border-emerald-500/30 text-emerald-300'}`}
+      className={`flex items-center gap-2 p-3 rounded-xl border text-sm ${result.failed ? 'bg-amber-500/10 border-amber-500/30 text-amber-300' : 'bg-emerald-500/10 border-emerald-500/30 text-emerald-300'}`}
       data-testid="roster-result"
     >
       <Icon className="w-4 h-4 shrink-0" aria-hidden />
