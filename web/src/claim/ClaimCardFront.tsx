@@ -31,8 +31,7 @@ export interface ClaimCardFrontProps {
   errorText: string | null;
   /** The error box, which takes the focus after a failed Save. */
   errorBoxRef?: Ref<HTMLDivElement>;
-  /** The face and its first field, which the view brings before the user when the card turns back to be edited. */
-  faceRef?: Ref<HTMLDivElement>;
+  /** The face's first field, which the view brings before the user when the card turns back to be edited. */
   cityRef?: Ref<HTMLSelectElement>;
   onCityChange: (city: string) => void;
   onMonthChange: (month: number) => void;
@@ -101,13 +100,12 @@ function SubmitLabel({ submitting, consented, inviterName }: { submitting: boole
   );
 }
 
-export function ClaimCardFront({ errorBoxRef, faceRef, cityRef, ...props }: ClaimCardFrontProps) {
+export function ClaimCardFront({ errorBoxRef, cityRef, ...props }: ClaimCardFrontProps) {
   const { brandName, hidden, inviterName, friendName, city, birthMonth, birthDay, sharing, preview } = props;
   const { circadian } = preview;
   const consented = sharing.shareWithInviter;
   return (
     <div
-      ref={faceRef}
       className="card-front w-full glass-panel rounded-3xl p-6 sm:p-7 shadow-2xl relative border border-white/10 overflow-hidden"
       aria-hidden={hidden}
       inert={hidden}

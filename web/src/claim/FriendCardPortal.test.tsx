@@ -338,7 +338,7 @@ describe('FriendCardPortal: what Save led to, in a short window', () => {
     ['Edit Details', 'above the window', -520, true],
     ['Edit Details', 'in the window', 100, false],
     ['Withdraw Card', 'above the window', -520, true],
-  ])('%s turns back to the form with its city field focused %s, scrolling the face top into view only when out of sight', async (press, _where, top, scrolls) => {
+  ])('%s turns back to the form with its city field focused %s, scrolling the field and its label into view only when out of sight', async (press, _where, top, scrolls) => {
     vi.stubGlobal('alert', vi.fn());
     render(<FriendCardPortal />);
     await submit_and_settle();
@@ -349,7 +349,7 @@ describe('FriendCardPortal: what Save led to, in a short window', () => {
     await settle();
     expect(shown_face()).toBe('claim-front');
     expect(field('Your Home City')).toHaveFocus();
-    expect(scrolled.mock.contexts).toEqual(scrolls ? [screen.getByTestId('claim-front')] : []);
+    expect(scrolled.mock.contexts).toEqual(scrolls ? [field('Your Home City').parentElement] : []);
   });
 
   it('brings the same failure back before the user at every Save', async () => {

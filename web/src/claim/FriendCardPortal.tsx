@@ -61,17 +61,17 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
   const errorBox = useRef<HTMLDivElement>(null);
   const backFace = useRef<HTMLDivElement>(null);
   const savedHeading = useRef<HTMLHeadingElement>(null);
-  const frontFace = useRef<HTMLDivElement>(null);
   const cityField = useRef<HTMLSelectElement>(null);
 
   // Save sits at the foot of a form taller than a small window, its outcome at the head; the back
-  // face's buttons sit halfway down, and the form they turn back to starts above them.
+  // face's buttons sit halfway down, and the form they turn back to is taken up at its first field,
+  // which comes into view with its label even where the whole face cannot.
   useLayoutEffect(() => {
     if (outcome === null) return;
     const [words, top] = {
       saved: [savedHeading.current, backFace.current],
       refused: [errorBox.current, errorBox.current],
-      form: [cityField.current, frontFace.current],
+      form: [cityField.current, cityField.current?.parentElement ?? null],
     }[outcome.shown];
     if (words && top) return present_outcome(words, top);
   }, [outcome]);
@@ -154,7 +154,6 @@ export function FriendCardPortal({ initialToken, brandName = 'Quorvant' }: Frien
             submitting={submitting}
             errorText={errorText}
             errorBoxRef={errorBox}
-            faceRef={frontFace}
             cityRef={cityField}
             onCityChange={setCity}
             onMonthChange={setBirthMonth}
