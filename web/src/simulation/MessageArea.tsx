@@ -157,7 +157,6 @@ function ContextMenu({ actions, brandName, area }: Omit<PopupProps, 'anchor'>) {
       className={`${POPUP} w-64 rounded-lg border border-white/10 bg-[#111214] p-1.5 shadow-2xl text-sm`}
       role="menu"
       aria-label="User Actions: @Zev"
-      data-testid="context-menu"
     >
       <div className="flex items-center justify-between px-2 py-1 text-xs font-bold text-slate-300">
         <span>User Actions: @Zev</span>

@@ -61,6 +61,8 @@ export function useTakesFocus(popup: RefObject<HTMLElement | null>): void {
     return () => {
       if (element.contains(document.activeElement) && opener instanceof HTMLElement && opener.isConnected) {
         opener.focus({ preventScroll: true });
+        // What the press did may have moved it: the bar's buttons widen with the mode.
+        opener.scrollIntoView({ block: 'nearest', inline: 'nearest' });
       }
     };
   }, [popup]);
