@@ -188,19 +188,20 @@ TEST_F(SimulationWindow, TheContextMenuEntryTakesTheMouseInTheSmallWindow) {
     const X11Probe::Image before = x.capture(hud);
     click_spot(x, hud, spot_of(R"([title="Simulate user context menu with Apps > Dobrelle"])"));
     ASSERT_TRUE(eventually([] {
-        return page_holds(R"(document.querySelector('[data-testid="context-menu"]'))");
+        return page_holds(R"(document.querySelector('[role="menu"]:has([title="Close"])'))");
     })) << "the context menu did not open";
 
     // The menu is taller than the window's room under the bar: the wheel scrolls it to its
     // last entry, which must then show whole inside the window, on top of the docked HUD.
-    const std::string entry = R"([data-testid="context-menu"] [role="menuitem"])";
+    const std::string menu_selector = R"([role="menu"]:has([title="Close"]))";
+    const std::string entry = menu_selector + R"( [role="menuitem"])";
     const auto entry_shown = [&] {
         return page_holds("(() => { const r = document.querySelector('" + entry +
                           R"JS(').getBoundingClientRect(); const m = r.top + r.height / 2;
             return r.bottom <= innerHeight && r.right <= innerWidth && r.top >= 0 &&
                    document.elementFromPoint(r.left + r.width / 2, m)?.closest('[role="menuitem"]'); })())JS");
     };
-    const json menu = spot_of(R"([data-testid="context-menu"])");
+    const json menu = spot_of(menu_selector);
     ASSERT_TRUE(menu.is_object());
     const auto [left, top] = x.origin(hud);
     EXPECT_TRUE(eventually([&] {
@@ -216,7 +217,7 @@ TEST_F(SimulationWindow, TheContextMenuEntryTakesTheMouseInTheSmallWindow) {
     click_spot(x, hud, spot);
     EXPECT_TRUE(eventually([] {
         return page_holds(R"(document.querySelector('[data-testid="chat-simulation"]').dataset.contextMode === 'one_on_one_zev'
-                             && !document.querySelector('[data-testid="context-menu"]'))");
+                             && !document.querySelector('[role="menu"]:has([title="Close"])'))");
     })) << "the glance did not start: the click went to "
         << host().eval("const { x, y } = " + spot.dump() + R"JS(;
             const hit = document.elementFromPoint(x, y);

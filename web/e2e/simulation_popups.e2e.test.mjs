@@ -19,6 +19,11 @@ const CONTEXT_MENU = 'Simulate user context menu with Apps > Dobrelle';
 const APP_DRAWER = 'Open Discord Apps Launcher';
 const GLANCE = /^1:1 Glance:/;
 const HUD_ROWS = { group_voice: 3, one_on_one_zev: 1, idle_alone: 0 };
+const POPUPS = {
+  'context-menu': '[role="menu"]:has([title="Close"])',
+  'app-launcher': '[data-testid="app-launcher"]',
+  'command-popup': '[data-testid="command-popup"]',
+};
 
 // Each entry: the pop-up, how it opens, the entry, the mode to start from, and what the press
 // leads to: the mode afterwards, and whether the pop-up closes.
@@ -62,10 +67,11 @@ describe('simulation pop-ups in Chromium', () => {
     await page.getByTestId('docked-hud').getByTestId('hud-friend').first().waitFor();
   }
 
+  const popup_box = (popup) => page.locator(POPUPS[popup]);
   const mode = () => page.getByTestId('chat-simulation').getAttribute('data-context-mode');
   const bar_control = (title) => page.getByTestId('control-bar').getByTitle(title);
   const entry_of = (popup, { title, text }) => {
-    const box = page.getByTestId(popup);
+    const box = popup_box(popup);
     return title ? box.getByTitle(title, { exact: true }) : box.locator('button', { hasText: text });
   };
 
@@ -107,7 +113,7 @@ describe('simulation pop-ups in Chromium', () => {
 
   // As a user wheels a pop-up that scrolls inside itself until the entry shows whole.
   async function wheel_popup_to(popup, entry) {
-    const box = await page.getByTestId(popup).boundingBox();
+    const box = await popup_box(popup).boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await wait_until(async () => {
       const where = await seen(entry);
@@ -156,14 +162,14 @@ describe('simulation pop-ups in Chromium', () => {
           await page.mouse.click(Math.min(field.x, viewport.width - 4), field.y);
           await page.keyboard.type('/');
         }
-        await page.getByTestId(popup).waitFor();
+        await popup_box(popup).waitFor();
         const target = entry_of(popup, entry);
         await wheel_popup_to(popup, target);
         if (entry.title === 'Close' || !opener) await page.screenshot({ path: join(RESULTS_DIR, `simulation-${popup}-${size_name(viewport)}.png`) });
         if (entry.text === 'Check Local Time & Daylight') await page.screenshot({ path: join(RESULTS_DIR, `simulation-context-menu-${size_name(viewport)}-scrolled.png`) });
         await click_seen(target, `${what}, the entry`);
 
-        if (closes) await page.getByTestId(popup).waitFor({ state: 'detached' });
+        if (closes) await popup_box(popup).waitFor({ state: 'detached' });
         await assert_mode_shown(to);
       }
     });
@@ -186,8 +192,8 @@ describe('simulation pop-ups in Chromium', () => {
         await enter_mode('group_voice');
         await tab_to(`document.activeElement?.title === ${JSON.stringify(title)}`);
         await page.keyboard.press('Enter');
-        await page.getByTestId(popup).waitFor();
-        assert.equal(await page.getByTestId(popup).evaluate((el) => el.contains(document.activeElement)), true, `the ${popup} took the focus`);
+        await popup_box(popup).waitFor();
+        assert.equal(await popup_box(popup).evaluate((el) => el.contains(document.activeElement)), true, `the ${popup} took the focus`);
         for (const name of path) {
           await page.keyboard.press('Tab');
           const at = await page.evaluate(() => (document.activeElement.title || document.activeElement.textContent).trim());
@@ -195,7 +201,7 @@ describe('simulation pop-ups in Chromium', () => {
           await focus_in_view(`the ${popup}'s entry`);
         }
         await page.keyboard.press('Enter');
-        await page.getByTestId(popup).waitFor({ state: 'detached' });
+        await popup_box(popup).waitFor({ state: 'detached' });
         await assert_mode_shown(to);
         // The focus is back on the control that opened the pop-up, in view.
         assert.equal(await page.evaluate(() => document.activeElement?.title), title);
