@@ -213,10 +213,12 @@ TEST_F(SimulationWindow, TheContextMenuEntryTakesTheMouseInTheSmallWindow) {
                        "').getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];");
 
     const json spot = spot_of(entry, "Check Local Time & Daylight");
-    painted("simulation-window-context-menu.png", before, {spot["x"].get<int>(), spot["y"].get<int>()});
+    painted("simulation-window-context-menu.png", before,
+            {spot["x"].get<int>(), spot["y"].get<int>()});
     click_spot(x, hud, spot);
     EXPECT_TRUE(eventually([] {
-        return page_holds(R"(document.querySelector('[data-testid="chat-simulation"]').dataset.contextMode === 'one_on_one_zev'
+        return page_holds(
+            R"(document.querySelector('[data-testid="chat-simulation"]').dataset.contextMode === 'one_on_one_zev'
                              && !document.querySelector('[role="menu"]:has([title="Close"])'))");
     })) << "the glance did not start: the click went to "
         << host().eval("const { x, y } = " + spot.dump() + R"JS(;
