@@ -59,7 +59,7 @@ export function useTakesFocus(popup: RefObject<HTMLElement | null>): void {
     const opener = document.activeElement;
     element.focus({ preventScroll: true });
     return () => {
-      if (element.contains(document.activeElement) && opener instanceof HTMLElement && opener.isConnected) {
+      if (element.contains(document.activeElement) && opener instanceof HTMLElement && opener !== document.body && opener.isConnected) {
         opener.focus({ preventScroll: true });
         // What the press did may have moved it: the bar's buttons widen with the mode.
         opener.scrollIntoView({ block: 'nearest', inline: 'nearest' });
