@@ -225,7 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
         Closing{"ConfirmClickedOk", "confirm('Withdraw this card?')", "OK", "", true},
         Closing{"ConfirmRefusedWithEscape", "confirm('Withdraw this card?')", "", "Escape", false},
         Closing{"PromptAnsweredWithEnter", "prompt('Your name?', 'Ada')", "", "Return", "Ada"},
-        Closing{"PromptClickedCancel", "prompt('Your name?', 'Ada')", "Cancel", "", nullptr}),
+        Closing{"PromptClickedCancel", "prompt('Your name?', 'Ada')", "Cancel", "", nullptr},
+        // Messages far taller than the window: the message scrolls inside the dialog, whose
+        // buttons stay in the window for the user to click.
+        Closing{"LongAlertClickedClosed", "alert('Line\\n'.repeat(60))", "Close", "", nullptr},
+        Closing{"LongPromptClickedOk",
+                "prompt('Your name, as the card shows it?\\n'.repeat(30), 'Ada')", "OK", "",
+                "Ada"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

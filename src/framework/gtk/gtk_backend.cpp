@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -177,6 +178,40 @@ std::string_view dialog_kind(WebKitScriptDialogType type) {
         return "a leave-page dialog";
     }
     return "a script dialog";
+}
+
+GtkWidget* scrolled_window_in(GtkWidget* widget) {
+    if (GTK_IS_SCROLLED_WINDOW(widget)) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* it = children; it != nullptr && found == nullptr; it = it->next)
+        found = scrolled_window_in(GTK_WIDGET(it->data));
+    g_list_free(children);
+    return found;
+}
+
+// The engine gives a script dialog's message most of the view's height and counts neither the
+// title nor the buttons, so a long message pushed the buttons out of a short window, where only
+// Enter or Escape could close it. The message area, which scrolls, gets what the rest leaves.
+void fit_script_dialogs(GtkWidget* view) {
+    int room = gtk_widget_get_allocated_height(view);
+    gtk_container_forall(
+        GTK_CONTAINER(view),
+        [](GtkWidget* child, gpointer data) {
+            // The dialog lays its content out at its natural size, centred in the view.
+            GtkWidget* content = GTK_IS_BIN(child) ? gtk_bin_get_child(GTK_BIN(child)) : nullptr;
+            GtkWidget* message = content != nullptr ? scrolled_window_in(content) : nullptr;
+            if (message == nullptr) return;
+            GtkRequisition natural;
+            gtk_widget_get_preferred_size(content, nullptr, &natural);
+            const int over = natural.height - *static_cast<const int*>(data);
+            if (over <= 0) return;
+            int width = -1, height = -1;
+            gtk_widget_get_size_request(message, &width, &height);
+            gtk_widget_set_size_request(message, width, std::max(0, height - over));
+        },
+        &room);
 }
 
 }  // namespace
@@ -782,7 +817,14 @@ void GtkBackend::fullscreen_refused(const std::string& label) {
 // it gets the answer that closing it gives, and its text goes to the log instead.
 bool GtkBackend::script_dialog(const std::string& label, WebKitScriptDialog* dialog) {
     Window* window = find(label);
-    if (window == nullptr || (window->visible && !window->ignore_cursor_events)) return false;
+    if (window == nullptr) return false;
+    if (window->visible && !window->ignore_cursor_events) {
+        // The engine adds its dialog to the view once this returns; fitted before it is drawn.
+        post([this, label] {
+            if (Window* shown = find(label)) fit_script_dialogs(GTK_WIDGET(shown->webview));
+        });
+        return false;
+    }
     const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
     switch (type) {
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
