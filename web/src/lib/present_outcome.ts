@@ -39,8 +39,8 @@ function clear_rows(element: HTMLElement): { top: number; bottom: number } {
  *
  * The clear part is where scrolling into view puts things: below the page's sticky header, by
  * the page's scroll padding, and `top`'s own scroll margin below that.
- * The focus waits for `top`'s own transitions, since an element the engine has not drawn yet
- * cannot take it. Gives a function that drops a focus still waiting.
+ * The focus waits for the transitions of `top` and of every box around the words, since an
+ * element the engine has not drawn yet cannot take it. Gives a function that drops a focus still waiting.
  */
 export function present_outcome(words: HTMLElement, top: HTMLElement = words): () => void {
   const clear = clear_rows(top);
@@ -50,7 +50,11 @@ export function present_outcome(words: HTMLElement, top: HTMLElement = words): (
   }
 
   const focus = () => words.focus({ preventScroll: true });
-  const running = top.getAnimations?.() ?? [];
+  // A box around the words that is still turning or fading in may hide them until it is done.
+  const running = (document.getAnimations?.() ?? []).filter((animation) => {
+    const target = animation.effect instanceof KeyframeEffect ? animation.effect.target : null;
+    return target !== null && (target === top || target.contains(words)) && animation.effect?.getTiming().iterations !== Infinity;
+  });
   if (running.length === 0) {
     focus();
     return () => {};
