@@ -154,17 +154,25 @@ describe('overlays in Chromium', () => {
     const page = await open_dialog(HUD_WINDOW, DIALOGS[0]);
     await page.getByLabel('Friend Name').fill('Wheel Rider');
     const submit = modal(page).getByRole('button', { name: 'Add Friend', exact: true });
-    const in_window = async () => {
-      const box = await submit.boundingBox();
-      return box.y >= 0 && box.y + box.height <= HUD_WINDOW.height;
+    // A wheel's scrolling reaches the page some frames after the wheel, later on a busy machine: the
+    // button's spot counts once it has held for three frames running.
+    const settled_box = async () => {
+      for (let last = null, same = 0; ; ) {
+        const box = await submit.boundingBox();
+        same = last && box.y === last.y ? same + 1 : 0;
+        if (same === 3) return box;
+        last = box;
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+      }
     };
+    const in_window = (box) => box.y >= 0 && box.y + box.height <= HUD_WINDOW.height;
     await page.mouse.move(HUD_WINDOW.width / 2, 4);
-    for (let turn = 0; turn < 10 && !(await in_window()); turn++) {
+    let box = await settled_box();
+    for (let turn = 0; turn < 10 && !in_window(box); turn++) {
       await page.mouse.wheel(0, 60);
-      await page.waitForTimeout(50);
+      box = await settled_box();
     }
-    const box = await submit.boundingBox();
-    assert.ok(await in_window(), `Add Friend lies at y ${box.y}..${box.y + box.height}`);
+    assert.ok(in_window(box), `Add Friend lies at y ${box.y}..${box.y + box.height}`);
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
     await wait_until(() =>
       server.requests.some((request) => request.method === 'POST' && request.path === '/api/friends' && request.body.includes('Wheel Rider')),
