@@ -60,7 +60,8 @@ void collect_buttons(GtkWidget* widget, GtkWidget* top, std::vector<Button>& fou
         gtk_widget_get_allocation(widget, &box);
         int x = 0, y = 0;
         gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y);
-        std::string label = gtk_button_get_label(GTK_BUTTON(widget)) ?: "";
+        const char* text = gtk_button_get_label(GTK_BUTTON(widget));
+        std::string label = text ? text : "";
         if (gtk_button_get_use_underline(GTK_BUTTON(widget))) std::erase(label, '_');
         found.push_back({std::move(label), x, y, box.width, box.height});
     }
