@@ -200,41 +200,21 @@ describe('what a press in the squad directory led to, in Chromium', () => {
 describe('the form a saved card turns back to, in Chromium', () => {
   for (const press_name of ['Edit Details', 'Withdraw Card']) {
     for (const how of ['click', 'Enter']) {
-      it(`takes up its first field where the user is, focused, for ${press_name} pressed by ${how}`, async () => {
-        assert.ok(existsSync(join(DIST_DIR, 'index.html')), 'dist is missing: run `npm run build` first');
-        const server = await start_test_server();
-        const browser = await open_browser(server.origin);
-        const found = {};
-        try {
-          for (const [size, viewport] of SIZES) {
-            const page = await browser.new_page();
-            await page.setViewportSize(viewport);
-            await page.goto(`${server.origin}/?token=form-${size}`);
+      it(`takes up its first field where the user is, focused, for ${press_name} pressed by ${how}`, () =>
+        at_each_size({
+          // The field itself, whatever it holds.
+          selector: '#claim-city',
+          words: '',
+          within: true,
+          shot: `form-${press_name.split(' ')[0].toLowerCase()}-${how}`,
+          async act(page) {
             await press(page, page.getByRole('button', { name: /Save My Card to/ }), 'click');
             await page.getByRole('heading', { name: 'Your Card is Saved! 🎉' }).waitFor();
             // As a user does, once the card has turned.
             await page.getByTestId('claim-card').evaluate((card) => Promise.all(card.getAnimations({ subtree: true }).filter((a) => a.effect?.getTiming().iterations !== Infinity).map((a) => a.finished)));
             await press(page, page.getByRole('button', { name: press_name }), how);
-            const field = page.getByRole('combobox', { name: 'Your Home City' });
-            // A focus waits for its element's transitions: the focus is the last to land.
-            await page.waitForFunction(() => document.activeElement?.id === 'claim-city').catch(() => {});
-            found[size] = await field.evaluate((element) => {
-              const box = element.getBoundingClientRect();
-              const header = document.querySelector('header').getBoundingClientRect().bottom;
-              const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
-              return { focused: document.activeElement === element, inView: box.top >= header && box.bottom <= innerHeight, onTop: element.contains(hit) };
-            });
-            await page.screenshot({ path: join(RESULTS_DIR, `press-form-${press_name.split(' ')[0].toLowerCase()}-${how}-${size}.png`) });
-            assert.deepEqual(page.errors, []);
-            await page.close();
-          }
-        } finally {
-          await browser.close();
-          await server.close();
-        }
-        const wanted = { focused: true, inView: true, onTop: true };
-        assert.deepEqual(found, Object.fromEntries(SIZES.map(([size]) => [size, wanted])));
-      });
+          },
+        }));
     }
   }
 });
