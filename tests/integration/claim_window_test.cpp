@@ -26,27 +26,8 @@ protected:
     X11Probe x;
     unsigned long hud = host().hud_xid();
 
-    // The portals menu of the default view opens the claim portal's tab, as a user reaches it.
     void open_claim_portal() {
-        ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }));
-        ASSERT_TRUE(eventually(
-            [] {
-                return page_holds(
-                    R"(document.querySelector('[title="Switch to Web Companion Portals"]'))");
-            },
-            PATIENCE));
-        // The portals control ends the bar, which a window this narrow scrolls to reach it.
-        host().eval(R"JS(
-            const row = document.querySelector('[data-testid="control-bar"] > div');
-            row.scrollLeft = row.scrollWidth;
-            await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-            return null;)JS");
-        click_spot(x, hud, spot_of(R"([title="Switch to Web Companion Portals"])"));
-        ASSERT_TRUE(eventually([] {
-            return page_holds(R"(document.querySelector('[data-testid="portals-menu"]'))");
-        })) << "the portals menu did not open";
-        click_spot(x, hud,
-                   spot_of(R"([data-testid="portals-menu"] [role="menuitem"])", "Friend Card"));
+        open_portal_tab(x, hud, "Friend Card");
         ASSERT_TRUE(eventually([] {
             return page_holds(R"(document.querySelector('main')?.dataset.tab === 'claim-portal' &&
                             document.querySelector('[data-testid="claim-submit"]'))");

@@ -85,34 +85,11 @@ protected:
             if (!stop["covering"].empty()) hidden.push_back(stop);
         return hidden;
     }
-
-    void open_portal_tab(const std::string& label) {
-        ASSERT_TRUE(eventually(
-            [] {
-                return page_holds(
-                    R"(document.querySelector('[title="Switch to Web Companion Portals"]'))");
-            },
-            std::chrono::seconds(20)));
-        host().eval(R"JS(
-            const row = document.querySelector('[data-testid="control-bar"] > div');
-            row.scrollLeft = row.scrollWidth;
-            await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-            return null;)JS");
-        click_spot(x, hud, spot_of(R"([title="Switch to Web Companion Portals"])"));
-        ASSERT_TRUE(eventually([] {
-            return page_holds(R"(document.querySelector('[data-testid="portals-menu"]'))");
-        })) << "the portals menu did not open";
-        click_spot(x, hud, spot_of(R"([data-testid="portals-menu"] [role="menuitem"])", label));
-        ASSERT_TRUE(eventually([] {
-            return page_holds("document.querySelector('main[data-tab]')");
-        })) << "the portal did not open";
-    }
 };
 
 TEST_F(KeyboardFocusWindow, NoTabStopOfTheSimulationLiesUnderTheDock) {
     ASSERT_TRUE(eventually(
-        [] { return page_holds(R"(document.querySelector('[data-testid="hud-friend"]'))"); },
-        std::chrono::seconds(20)));
+        [] { return page_holds(R"(document.querySelector('[data-testid="hud-friend"]'))"); }));
     point_into_window();
     const json stops = tour("Tab", false);
     const std::string names = [&] {
@@ -132,7 +109,7 @@ TEST_F(KeyboardFocusWindow, NoTabStopOfTheSimulationLiesUnderTheDock) {
 }
 
 TEST_F(KeyboardFocusWindow, NoTabStopOfTheRosterImportLiesUnderTheHeader) {
-    open_portal_tab("Roster Import");
+    open_portal_tab(x, hud, "Roster Import");
     point_into_window();
     json stops = tour("Tab", false);
     for (const json& stop : tour("Tab", true)) stops.push_back(stop);
@@ -141,7 +118,8 @@ TEST_F(KeyboardFocusWindow, NoTabStopOfTheRosterImportLiesUnderTheHeader) {
 }
 
 TEST_F(KeyboardFocusWindow, AFailuresWordsLandBelowTheHeader) {
-    if (!page_holds("document.querySelector('main[data-tab]')")) open_portal_tab("Friend Card");
+    if (!page_holds("document.querySelector('main[data-tab]')"))
+        open_portal_tab(x, hud, "Friend Card");
     click_spot(x, hud, spot_of("header button", "Friend Card"));
     ASSERT_TRUE(eventually(
         [] { return page_holds(R"(document.querySelector('[data-testid="claim-submit"]'))"); }));

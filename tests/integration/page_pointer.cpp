@@ -37,4 +37,24 @@ void click_spot(X11Probe& x, unsigned long xid, const json& spot) {
     x.click(left + px, top + py);
 }
 
+void open_portal_tab(X11Probe& x, unsigned long xid, const std::string& label) {
+    ASSERT_TRUE(eventually([&] { return x.is_viewable(xid); }));
+    ASSERT_TRUE(eventually([] {
+        return page_holds(R"(document.querySelector('[title="Switch to Web Companion Portals"]'))");
+    }));
+    // The portals control ends the bar, which a window this narrow scrolls to reach it.
+    host().eval(R"JS(
+        const row = document.querySelector('[data-testid="control-bar"] > div');
+        row.scrollLeft = row.scrollWidth;
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        return null;)JS");
+    click_spot(x, xid, spot_of(R"([title="Switch to Web Companion Portals"])"));
+    ASSERT_TRUE(eventually([] {
+        return page_holds(R"(document.querySelector('[data-testid="portals-menu"]'))");
+    })) << "the portals menu did not open";
+    click_spot(x, xid, spot_of(R"([data-testid="portals-menu"] [role="menuitem"])", label));
+    ASSERT_TRUE(eventually([] { return page_holds("document.querySelector('main[data-tab]')"); }))
+        << "the portal did not open";
+}
+
 }  // namespace quorvant::test_support

@@ -23,4 +23,8 @@ nlohmann::json spot_of(const std::string& selector, const std::string& text = ""
 // point until the pointer moves, and would take the press itself.
 void click_spot(X11Probe& x, unsigned long xid, const nlohmann::json& spot);
 
+// Opens the portal tab `label` through the simulation's portals menu, with the mouse as a user
+// reaches it in window `xid`.
+void open_portal_tab(X11Probe& x, unsigned long xid, const std::string& label);
+
 }  // namespace quorvant::test_support
