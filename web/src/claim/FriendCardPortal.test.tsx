@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as rest_client from '../net/rest_client';
 import { fetch_claim, submit_claim } from '../net/rest_client';
 import { deferred } from '../test/deferred';
+import { lay_out_at } from '../test/short_window';
 import { normalise_blanks } from '../test/text';
 import { FriendCardPortal } from './FriendCardPortal';
 
@@ -287,17 +288,6 @@ describe('FriendCardPortal: submission', () => {
 });
 
 describe('FriendCardPortal: what Save led to, in a short window', () => {
-  // jsdom lays nothing out: the window is 220 px high, and every box stands where the case puts it.
-  function lay_out_at(top: number) {
-    Object.defineProperty(document.documentElement, 'clientHeight', { value: 220, configurable: true });
-    const box = { top, bottom: top + 40, left: 0, right: 300, width: 300, height: 40, x: 0, y: top };
-    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({ ...box, toJSON: () => box });
-  }
-
-  afterEach(() => {
-    Reflect.deleteProperty(document.documentElement, 'clientHeight');
-  });
-
   it.each([
     ['above the window', -480, true],
     ['in the window', 100, false],

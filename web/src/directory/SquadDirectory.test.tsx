@@ -1,9 +1,10 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { reset_session_mirror } from '../lib/session_storage';
 import { create_friend, delete_friend, fetch_friends } from '../net/rest_client';
 import { deferred } from '../test/deferred';
 import { AWAKE, friend_view } from '../test/friends';
+import { lay_out_at } from '../test/short_window';
 import { SquadDirectory } from './SquadDirectory';
 import { USAGE_RECORD_KEY } from './usage_record';
 
@@ -317,17 +318,6 @@ describe('SquadDirectory add dialog', () => {
   });
 
   describe('in a short window', () => {
-    // jsdom lays nothing out: the window is 220 px high, and every box stands where the case puts it.
-    function lay_out_at(top: number) {
-      Object.defineProperty(document.documentElement, 'clientHeight', { value: 220, configurable: true });
-      const box = { top, bottom: top + 40, left: 0, right: 300, width: 300, height: 40, x: 0, y: top };
-      vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({ ...box, toJSON: () => box });
-    }
-
-    afterEach(() => {
-      Reflect.deleteProperty(document.documentElement, 'clientHeight');
-    });
-
     const SENDS: Record<string, (dialog: HTMLElement) => void> = {
       // What Enter in a field does: the form is submitted, no button pressed.
       'Enter in the name field': (dialog) => fireEvent.submit(within(dialog).getByLabelText('Friend Name')),

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { import_roster_csv } from '../net/rest_client';
+import { lay_out_at } from '../test/short_window';
 import { parse_off_thread } from './parse_off_thread';
 import { type RosterParse, parse_roster_csv } from './parse_roster_csv';
 import { RosterImportView } from './RosterImportView';
@@ -216,17 +217,6 @@ describe('RosterImportView', () => {
 });
 
 describe('RosterImportView: what an import led to, in a short window', () => {
-  // jsdom lays nothing out: the window is 220 px high, and every box stands where the case puts it.
-  function lay_out_at(top: number) {
-    Object.defineProperty(document.documentElement, 'clientHeight', { value: 220, configurable: true });
-    const box = { top, bottom: top + 46, left: 0, right: 300, width: 300, height: 46, x: 0, y: top };
-    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({ ...box, toJSON: () => box });
-  }
-
-  afterEach(() => {
-    Reflect.deleteProperty(document.documentElement, 'clientHeight');
-  });
-
   function import_contacts() {
     const launch = screen.getByRole('button', { name: 'Launch Contacts Modal' });
     launch.focus();
@@ -252,7 +242,7 @@ describe('RosterImportView: what an import led to, in a short window', () => {
       return { importedCount: 5 };
     });
     render(<RosterImportView userId="u" />);
-    lay_out_at(top);
+    lay_out_at(top, 46);
     const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
     await (press === 'the contacts modal' ? import_contacts() : import_csv());
     const box = result_box();
@@ -263,7 +253,7 @@ describe('RosterImportView: what an import led to, in a short window', () => {
 
   it('brings the same words back before the user at every import', async () => {
     render(<RosterImportView userId="u" />);
-    lay_out_at(734);
+    lay_out_at(734, 46);
     const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
     await import_contacts();
     await import_contacts();
