@@ -90,10 +90,12 @@ describe('simulation pop-ups in Chromium', () => {
       const hit = document.elementFromPoint(x, y);
       const over = hit?.closest('[data-testid]')?.dataset.testid ?? hit?.tagName ?? 'nothing';
       const name = (el.title || el.textContent).trim();
-      return { x, y, inside, taken: el.contains(hit), over, name, at: [box.left, box.top, box.right, box.bottom].map(Math.round) };
+      return { x, y, inside, taken: el.contains(hit), over, name, at: [box.left, box.top, box.right, box.bottom].map(Math.round), shown: el.isConnected };
     });
 
   function assert_in_view_on_top(where, what) {
+    // A removed element's box is empty, at the window's top left corner: say so, not what lies there.
+    assert.ok(where.shown, `${what} "${where.name}" was taken away before the press`);
     assert.ok(where.inside, `${what} "${where.name}" lies at ${where.at}, outside the window's ${size_name(page.viewportSize())}`);
     assert.ok(where.taken, `${what} "${where.name}" lies under ${where.over}`);
   }
@@ -129,9 +131,15 @@ describe('simulation pop-ups in Chromium', () => {
     await page.mouse.click(where.x, where.y);
   }
 
+  // A glance writes its echo into the message field and clears it 1.2 s later, whatever was typed
+  // meanwhile, hiding the command pop-up with it. Every glance is waited out before the next step,
+  // so nothing clears what a row types; with each one awaited, an empty field is the last one's.
+  const echo_cleared = () => wait_until(async () => (await page.getByLabel('Message').inputValue()) === '');
+
   // The mode a press led to shows in the docked HUD, which stays whole inside the window.
   async function assert_mode_shown(expected) {
     assert.equal(await mode(), expected);
+    if (expected === 'one_on_one_zev') await echo_cleared();
     const dock = page.getByTestId('docked-hud');
     await wait_until(async () => (await dock.getByTestId('hud-friend').count()) === HUD_ROWS[expected]);
     const box = await dock.boundingBox();
@@ -144,6 +152,7 @@ describe('simulation pop-ups in Chromium', () => {
     const control = { group_voice: /^Group Call/, one_on_one_zev: GLANCE }[wanted];
     await bar_control(control).evaluate((el) => el.click());
     await wait_until(async () => (await mode()) === wanted);
+    if (wanted === 'one_on_one_zev') await echo_cleared();
   }
 
   for (const viewport of SIZES) {
