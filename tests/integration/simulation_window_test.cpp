@@ -178,5 +178,60 @@ TEST_F(SimulationWindow, ThePortalsMenuTakesTheMouseOverTheDockedHud) {
     EXPECT_EQ(page_errors(), json::array());
 }
 
+TEST_F(SimulationWindow, TheContextMenuEntryTakesTheMouseInTheSmallWindow) {
+    ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }));
+    // The context menu control sits near the end of the bar, which a window this narrow scrolls.
+    host().eval(R"JS(
+        const row = document.querySelector('[data-testid="control-bar"] > div');
+        row.scrollLeft = row.scrollWidth;
+        return null;)JS");
+    const X11Probe::Image before = x.capture(hud);
+    click_spot(x, hud, spot_of(R"([title="Simulate user context menu with Apps > Dobrelle"])"));
+    ASSERT_TRUE(eventually([] {
+        return page_holds(R"(document.querySelector('[role="menu"]:has([title="Close"])'))");
+    })) << "the context menu did not open";
+
+    // The menu is taller than the window's room under the bar: the wheel scrolls it to its
+    // last entry, which must then show whole inside the window, on top of the docked HUD.
+    const std::string menu_selector = R"([role="menu"]:has([title="Close"]))";
+    const std::string entry = menu_selector + R"( [role="menuitem"])";
+    const auto entry_shown = [&] {
+        return page_holds("(() => { const r = document.querySelector('" + entry +
+                          R"JS(').getBoundingClientRect(); const m = r.top + r.height / 2;
+            return r.bottom <= innerHeight && r.right <= innerWidth && r.top >= 0 &&
+                   document.elementFromPoint(r.left + r.width / 2, m)?.closest('[role="menuitem"]'); })())JS");
+    };
+    const json menu = spot_of(menu_selector);
+    ASSERT_TRUE(menu.is_object());
+    const auto [left, top] = x.origin(hud);
+    EXPECT_TRUE(eventually([&] {
+        if (entry_shown()) return true;
+        x.wheel_down(left + menu["x"].get<int>(), top + menu["y"].get<int>());
+        return false;
+    })) << "the entry stays out of sight: "
+        << host().eval("const r = document.querySelector('" + entry +
+                       "').getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];");
+
+    const json spot = spot_of(entry, "Check Local Time & Daylight");
+    painted("simulation-window-context-menu.png", before,
+            {spot["x"].get<int>(), spot["y"].get<int>()});
+    click_spot(x, hud, spot);
+    EXPECT_TRUE(eventually([] {
+        return page_holds(
+            R"(document.querySelector('[data-testid="chat-simulation"]').dataset.contextMode === 'one_on_one_zev'
+                             && !document.querySelector('[role="menu"]:has([title="Close"])'))");
+    })) << "the glance did not start: the click went to "
+        << host().eval("const { x, y } = " + spot.dump() + R"JS(;
+            const hit = document.elementFromPoint(x, y);
+            return hit?.closest('[data-testid]')?.dataset.testid ?? hit?.tagName ?? null;)JS");
+    painted("simulation-window-context-menu-glance.png");
+
+    // Back in the call, for whatever runs after this.
+    host().eval(R"JS(
+        document.querySelector('[data-testid="control-bar"] [title^="Group Call"]').click();
+        return null;)JS");
+    EXPECT_EQ(page_errors(), json::array());
+}
+
 }  // namespace
 }  // namespace quorvant::test_support

@@ -24,6 +24,7 @@ import type { FriendSlots } from './friend_slots';
 import type { SimulationState } from './simulation_state';
 import { dim, slot_identity } from './spotlight';
 import { TimeDisplay } from './TimeDisplay';
+import { useFittedPopup, useTakesFocus } from './use_fitted_popup';
 import type { SimulationActions } from './use_simulation';
 
 interface AreaProps {
@@ -134,9 +135,29 @@ function GlanceExchange({ state, actions, slots, brandName }: AreaProps) {
   );
 }
 
-function ContextMenu({ actions, brandName }: Pick<AreaProps, 'actions' | 'brandName'>) {
+/** The imitation's part of the window, which the pop-ups keep to, and the box each one hangs from. */
+interface PopupProps extends Pick<AreaProps, 'actions' | 'brandName'> {
+  area: RefObject<HTMLDivElement | null>;
+  anchor: RefObject<HTMLDivElement | null>;
+}
+
+// The pop-ups float above the docked HUD (z-50) and below the control bar's own menu (z-[60]).
+const POPUP = 'fixed z-[55] overflow-y-auto overflow-x-hidden overscroll-contain custom-scrollbar outline-none';
+const GAP = 8;
+const INSET = 16;
+
+function ContextMenu({ actions, brandName, area }: Omit<PopupProps, 'anchor'>) {
+  // At the top right of the message area.
+  const menu = useFittedPopup(area, area, (box, width) => ({ left: box.right - INSET - width, top: box.top + 56 }));
+  useTakesFocus(menu);
   return (
-    <div className="absolute top-14 right-4 z-30 w-64 rounded-lg border border-white/10 bg-[#111214] p-1.5 shadow-2xl text-sm" role="menu">
+    <div
+      ref={menu}
+      tabIndex={-1}
+      className={`${POPUP} w-64 rounded-lg border border-white/10 bg-[#111214] p-1.5 shadow-2xl text-sm`}
+      role="menu"
+      aria-label="User Actions: @Zev"
+    >
       <div className="flex items-center justify-between px-2 py-1 text-xs font-bold text-slate-300">
         <span>User Actions: @Zev</span>
         <button type="button" title="Close" onClick={() => actions.close('contextMenuOpen')} className="px-1 rounded hover:bg-white/10">
@@ -169,9 +190,18 @@ function ContextMenu({ actions, brandName }: Pick<AreaProps, 'actions' | 'brandN
   );
 }
 
-function CommandPopup({ actions, brandName }: Pick<AreaProps, 'actions' | 'brandName'>) {
+/** Above the message bar, as wide as the bar's text field; a narrow bar still shows its words. */
+const COMMAND_MIN_WIDTH = 288;
+
+function CommandPopup({ actions, brandName, area, anchor }: PopupProps) {
+  const popup = useFittedPopup(
+    area,
+    anchor,
+    (box, _, height) => ({ left: box.left + INSET, top: box.top - GAP - height }),
+    (box) => Math.max(box.width - 2 * INSET, COMMAND_MIN_WIDTH),
+  );
   return (
-    <div className="absolute bottom-full left-4 right-4 mb-2 z-30 rounded-lg border border-white/10 bg-[#2B2D31] shadow-2xl" data-testid="command-popup">
+    <div ref={popup} className={`${POPUP} rounded-lg border border-white/10 bg-[#2B2D31] shadow-2xl`} data-testid="command-popup">
       <div className="flex items-center justify-between px-3 py-1.5 text-[11px] font-bold uppercase text-slate-400 border-b border-white/5">
         <span>Matching App Commands</span>
         <span className="normal-case font-medium text-slate-500">{brandName} Discord Companion</span>
@@ -188,7 +218,10 @@ function CommandPopup({ actions, brandName }: Pick<AreaProps, 'actions' | 'brand
   );
 }
 
-function AppLauncher({ actions, brandName }: Pick<AreaProps, 'actions' | 'brandName'>) {
+function AppLauncher({ actions, brandName, area, anchor }: PopupProps) {
+  // Above the message bar at its right.
+  const launcher = useFittedPopup(area, anchor, (box, width, height) => ({ left: box.right - INSET - width, top: box.top - GAP - height }));
+  useTakesFocus(launcher);
   const choose = (then?: () => void) => () => {
     actions.close('launcherOpen');
     then?.();
@@ -199,7 +232,14 @@ function AppLauncher({ actions, brandName }: Pick<AreaProps, 'actions' | 'brandN
     { title: '/hud live', note: 'Voice Stage Rings', run: undefined },
   ];
   return (
-    <div className="absolute bottom-full right-4 mb-2 z-30 w-72 rounded-xl border border-white/10 bg-[#111214] p-2 shadow-2xl" data-testid="app-launcher">
+    <div
+      ref={launcher}
+      tabIndex={-1}
+      className={`${POPUP} w-72 rounded-xl border border-white/10 bg-[#111214] p-2 shadow-2xl`}
+      role="group"
+      aria-label="Discord App Launcher"
+      data-testid="app-launcher"
+    >
       <div className="flex items-center justify-between px-1 pb-2 text-xs font-bold text-slate-200">
         <span className="flex items-center">
           <LayoutGrid className="w-3.5 h-3.5 mr-1.5 text-sky-400" aria-hidden="true" />
@@ -233,13 +273,14 @@ function AppLauncher({ actions, brandName }: Pick<AreaProps, 'actions' | 'brandN
   );
 }
 
-function MessageBar({ state, actions, brandName }: Pick<AreaProps, 'state' | 'actions' | 'brandName'>) {
+function MessageBar({ state, actions, brandName, area }: Pick<AreaProps, 'state' | 'actions' | 'brandName'> & Pick<PopupProps, 'area'>) {
   const spotlight = state.spotlight;
+  const bar = useRef<HTMLDivElement>(null);
   const chrome = `p-1.5 rounded text-slate-400 hover:text-slate-200 ${dim(spotlight, 'lift100')}`;
   return (
-    <div className="px-4 pb-5 shrink-0 relative">
-      {state.commandPopupShown && <CommandPopup actions={actions} brandName={brandName} />}
-      {state.launcherOpen && <AppLauncher actions={actions} brandName={brandName} />}
+    <div ref={bar} className="px-4 pb-5 shrink-0 relative">
+      {state.commandPopupShown && <CommandPopup actions={actions} brandName={brandName} area={area} anchor={bar} />}
+      {state.launcherOpen && <AppLauncher actions={actions} brandName={brandName} area={area} anchor={bar} />}
       <div className="flex items-center rounded-lg bg-[#383A40] px-2 py-1.5">
         <button type="button" title="Upload a File" className={chrome}>
           <Plus className="w-5 h-5" aria-hidden="true" />
@@ -294,6 +335,7 @@ export function MessageArea(props: AreaProps) {
   const { state } = props;
   const spotlight = state.spotlight;
   const list = useRef<HTMLDivElement>(null);
+  const area = useRef<HTMLDivElement>(null);
 
   // The glance exchange is the last block: open the view with it in sight.
   useEffect(() => {
@@ -302,7 +344,7 @@ export function MessageArea(props: AreaProps) {
   }, []);
 
   return (
-    <div className="flex-1 min-w-0 bg-[#313338] flex flex-col min-h-0 relative">
+    <div ref={area} className="flex-1 min-w-0 bg-[#313338] flex flex-col min-h-0 relative">
       <div className={`h-12 shrink-0 flex items-center justify-between px-4 border-b border-black/30 shadow-sm ${dim(spotlight, 'lift100')}`}>
         <span className="flex items-center font-bold text-white">
           <Hash className="w-5 h-5 mr-1.5 text-slate-400" aria-hidden="true" />
@@ -353,8 +395,8 @@ export function MessageArea(props: AreaProps) {
           </button>
         </div>
       </div>
-      {state.contextMenuOpen && <ContextMenu actions={props.actions} brandName={props.brandName} />}
-      <MessageBar state={state} actions={props.actions} brandName={props.brandName} />
+      {state.contextMenuOpen && <ContextMenu actions={props.actions} brandName={props.brandName} area={area} />}
+      <MessageBar state={state} actions={props.actions} brandName={props.brandName} area={area} />
     </div>
   );
 }
