@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -734,9 +735,11 @@ void GtkBackend::web_process_ended(const std::string& label, std::string_view re
             load_page_again(*paused);
         }
     });
-    window->paused_reload =
-        g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, static_cast<guint>(verdict.pause.count()),
-                                   run_task, reload, delete_task);
+    // Counted in milliseconds: a timeout in whole seconds may come up to a second early, and the
+    // log has just promised the whole pause.
+    const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(verdict.pause);
+    window->paused_reload = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(pause.count()), run_task, reload, delete_task);
 }
 
 // Handled, the request opens no print dialog: a modal one would hold the page, and every call
