@@ -37,17 +37,20 @@ void click_spot(X11Probe& x, unsigned long xid, const json& spot) {
     x.click(left + px, top + py);
 }
 
-void open_portal_tab(X11Probe& x, unsigned long xid, const std::string& label) {
-    ASSERT_TRUE(eventually([&] { return x.is_viewable(xid); }));
-    ASSERT_TRUE(eventually([] {
-        return page_holds(R"(document.querySelector('[title="Switch to Web Companion Portals"]'))");
-    }));
-    // The portals control ends the bar, which a window this narrow scrolls to reach it.
+void scroll_control_bar_to_end() {
     host().eval(R"JS(
         const row = document.querySelector('[data-testid="control-bar"] > div');
         row.scrollLeft = row.scrollWidth;
         await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
         return null;)JS");
+}
+
+void open_portal_tab(X11Probe& x, unsigned long xid, const std::string& label) {
+    ASSERT_TRUE(eventually([&] { return x.is_viewable(xid); }));
+    ASSERT_TRUE(eventually([] {
+        return page_holds(R"(document.querySelector('[title="Switch to Web Companion Portals"]'))");
+    }));
+    scroll_control_bar_to_end();
     click_spot(x, xid, spot_of(R"([title="Switch to Web Companion Portals"])"));
     ASSERT_TRUE(eventually([] {
         return page_holds(R"(document.querySelector('[data-testid="portals-menu"]'))");

@@ -23,6 +23,10 @@ nlohmann::json spot_of(const std::string& selector, const std::string& text = ""
 // point until the pointer moves, and would take the press itself.
 void click_spot(X11Probe& x, unsigned long xid, const nlohmann::json& spot);
 
+// Scrolls the simulation's control bar to its end, where a window this narrow hides its last
+// controls, and waits until the page has drawn it there.
+void scroll_control_bar_to_end();
+
 // Opens the portal tab `label` through the simulation's portals menu, with the mouse as a user
 // reaches it in window `xid`.
 void open_portal_tab(X11Probe& x, unsigned long xid, const std::string& label);

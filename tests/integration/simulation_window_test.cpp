@@ -147,11 +147,7 @@ TEST_F(SimulationWindow, ATearOffPressKeepsTheHudDockedAndExplainsWhy) {
 
 TEST_F(SimulationWindow, ThePortalsMenuTakesTheMouseOverTheDockedHud) {
     ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }));
-    // The portals control ends the bar, which a window this narrow scrolls to reach it.
-    host().eval(R"JS(
-        const row = document.querySelector('[data-testid="control-bar"] > div');
-        row.scrollLeft = row.scrollWidth;
-        return null;)JS");
+    scroll_control_bar_to_end();
     const X11Probe::Image before = x.capture(hud);
     click_spot(x, hud, spot_of(R"([title="Switch to Web Companion Portals"])"));
     ASSERT_TRUE(eventually([] {
@@ -180,11 +176,7 @@ TEST_F(SimulationWindow, ThePortalsMenuTakesTheMouseOverTheDockedHud) {
 
 TEST_F(SimulationWindow, TheContextMenuEntryTakesTheMouseInTheSmallWindow) {
     ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }));
-    // The context menu control sits near the end of the bar, which a window this narrow scrolls.
-    host().eval(R"JS(
-        const row = document.querySelector('[data-testid="control-bar"] > div');
-        row.scrollLeft = row.scrollWidth;
-        return null;)JS");
+    scroll_control_bar_to_end();
     const X11Probe::Image before = x.capture(hud);
     click_spot(x, hud, spot_of(R"([title="Simulate user context menu with Apps > Dobrelle"])"));
     ASSERT_TRUE(eventually([] {
