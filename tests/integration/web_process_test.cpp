@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,10 +140,16 @@ TEST(LongRun, TheHostAnswersThroughIdleSpellsAFloodAndAKilledWebProcess) {
     EXPECT_TRUE(idle_then_answer());
 }
 
-// When a web process was first seen running again; nothing when none ran within `timeout`.
+// When a web process other than those `killed` was first seen running; nothing when none ran
+// within `timeout`. A killed process stays listed, not yet a zombie, until the kernel has ended
+// it, which on a busy machine can take a while.
 std::optional<std::chrono::steady_clock::time_point> restarted_after(
-    std::chrono::milliseconds timeout) {
-    if (!eventually([] { return !web_processes().empty(); }, timeout, 100ms)) return std::nullopt;
+    const std::set<pid_t>& killed, std::chrono::milliseconds timeout) {
+    const auto started = [&] {
+        return std::ranges::any_of(web_processes(),
+                                   [&](pid_t pid) { return !killed.contains(pid); });
+    };
+    if (!eventually(started, timeout, 100ms)) return std::nullopt;
     return std::chrono::steady_clock::now();
 }
 
@@ -177,11 +184,12 @@ TEST(WebProcessDeaths, OneTooManyWithinTheSpanPausesTheReloadsLongerEachTime) {
     // lies between the kill and the answer of the page loaded after it.
     std::vector<Clock::time_point> killed_at;
     std::vector<Clock::time_point> answered_at;
+    std::set<pid_t> killed;
     bool reloads_paused = false;
     while (!reloads_paused && killed_at.size() < MOST_DEATHS) {
         killed_at.push_back(Clock::now());
-        ASSERT_FALSE(kill_web_processes().empty())
-            << "no web process before death " << killed_at.size();
+        killed = kill_web_processes();
+        ASSERT_FALSE(killed.empty()) << "no web process before death " << killed_at.size();
         bool answered = false;
         eventually(
             [&] {
@@ -195,7 +203,7 @@ TEST(WebProcessDeaths, OneTooManyWithinTheSpanPausesTheReloadsLongerEachTime) {
         if (answered) answered_at.push_back(Clock::now());
     }
     // The pause ends with a web process started for the page, which answers again.
-    const auto restarted = restarted_after(ReloadPolicy::FIRST_PAUSE + 90s);
+    const auto restarted = restarted_after(killed, ReloadPolicy::FIRST_PAUSE + 90s);
     const bool answered_after_pause =
         restarted && eventually([] { return answers("show_hud", nullptr); }, 90s, 250ms);
     // Read before any failure is reported: the report goes to the same output.
@@ -224,8 +232,9 @@ TEST(WebProcessDeaths, OneTooManyWithinTheSpanPausesTheReloadsLongerEachTime) {
     // Dead again right after the pause: the next pause is longer.
     const std::size_t before_again = host().stdout_text().size();
     const auto killed_again = Clock::now();
-    ASSERT_FALSE(kill_web_processes().empty());
-    const auto restarted_again = restarted_after(2 * ReloadPolicy::FIRST_PAUSE + 90s);
+    killed = kill_web_processes();
+    ASSERT_FALSE(killed.empty());
+    const auto restarted_again = restarted_after(killed, 2 * ReloadPolicy::FIRST_PAUSE + 90s);
     ASSERT_TRUE(restarted_again) << host().stdout_text().substr(before_again);
     EXPECT_GE(*restarted_again - killed_again, 2 * ReloadPolicy::FIRST_PAUSE);
     EXPECT_TRUE(eventually([] { return answers("show_hud", nullptr); }, 90s, 250ms));
