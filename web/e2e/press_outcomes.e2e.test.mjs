@@ -208,6 +208,9 @@ describe('the form a saved card turns back to, in Chromium', () => {
           within: true,
           shot: `form-${press_name.split(' ')[0].toLowerCase()}-${how}`,
           async act(page) {
+            // The card's lookup fails on this server, and its words at the form's head move Save down:
+            // a user presses Save where it stands once the page has said so.
+            await page.getByRole('alert').waitFor();
             await press(page, page.getByRole('button', { name: /Save My Card to/ }), 'click');
             await page.getByRole('heading', { name: 'Your Card is Saved! 🎉' }).waitFor();
             // As a user does, once the card has turned.
