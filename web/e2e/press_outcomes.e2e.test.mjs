@@ -178,6 +178,7 @@ function listed_friends(count) {
 
 describe('what a press in the squad directory led to, in Chromium', () => {
   const FRIENDS = listed_friends(12);
+  const card_of = (page, friendId) => page.locator(`[data-friend-id="${friendId}"]`);
 
   for (const how of ['click', 'Enter']) {
     it(`shows why a removal left its card where the user is, focused, pressed by ${how}`, () =>
@@ -194,6 +195,54 @@ describe('what a press in the squad directory led to, in Chromium', () => {
           await press(page, card.getByTitle('Remove friend'), how);
         },
       }));
+
+    // The focus in a card the server let go goes on to the next card's remove button, else the
+    // previous card's, else to Add Friend.
+    for (const [which, count, removed, selector, words] of [
+      ['a card with one after it', 12, 'listed-1', '[data-friend-id="listed-2"] [title="Remove friend"]', ''],
+      ['the last card', 2, 'listed-1', '[data-friend-id="listed-0"] [title="Remove friend"]', ''],
+      ['the only card', 1, 'listed-0', 'button', 'Add Friend'],
+    ]) {
+      it(`passes the focus of Remove on ${which}, pressed by ${how}, on to a control where the user is`, () =>
+        at_each_size({
+          prepare: (server) => server.set_friends(FRIENDS.slice(0, count)),
+          tab: 'Squad Directory',
+          selector,
+          words,
+          within: words === '',
+          shot: `removed-${removed}-of-${count}-${how}`,
+          async act(page) {
+            await page.getByRole('button', { name: `All (${count})` }).waitFor();
+            await press(page, card_of(page, removed).getByTitle('Remove friend'), how);
+            await card_of(page, removed).waitFor({ state: 'detached' });
+          },
+        }));
+    }
+
+    // What follows the banner: the filters, since focusing the search field raises a phone's keyboard.
+    for (const control of ['Maybe Later', 'Dismiss milestone']) {
+      it(`passes the focus of the milestone banner's ${control}, pressed by ${how}, on to the filters where the user is`, () =>
+        at_each_size({
+          prepare: (server) => server.set_friends(FRIENDS),
+          selector: 'button',
+          words: 'All (12)',
+          shot: `banner-${control.split(' ')[0].toLowerCase()}-${how}`,
+          async act(page) {
+            // Thirty days of use, counted as the directory opens.
+            await page.evaluate(() =>
+              sessionStorage.setItem(
+                'quorvant_usage_record',
+                JSON.stringify({ first_active_at: Date.now(), last_active_date: '1999-12-31', active_days_count: 29, dismissed_milestones: [], supporter_tier: 'free' }),
+              ),
+            );
+            await page.getByRole('button', { name: 'Squad Directory' }).click();
+            await page.getByRole('button', { name: 'All (12)' }).waitFor();
+            const banner = page.getByRole('region', { name: 'Anniversary Milestone' });
+            await press(page, banner.getByRole('button', { name: control }), how);
+            await banner.waitFor({ state: 'detached' });
+          },
+        }));
+    }
   }
 });
 
