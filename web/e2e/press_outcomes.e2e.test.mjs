@@ -49,8 +49,10 @@ function outcome_as_seen(page, selector, text, within) {
     const element = [...document.querySelectorAll(selector)].find((e) => (within ? e.textContent.includes(text) : e.textContent === text));
     const box = element.getBoundingClientRect();
     const header = document.querySelector('header').getBoundingClientRect().bottom;
-    // A box taller than the room below the header is in view from its top.
-    const bottom = Math.min(box.bottom, box.top + innerHeight - header);
+    // A box taller than the room below the header is in view from its top, standing where scrolling
+    // into view puts it: at the page's scroll padding, a little air below the header.
+    const room = Math.max(header, Number.parseFloat(getComputedStyle(document.documentElement).scrollPaddingTop) || 0);
+    const bottom = Math.min(box.bottom, box.top + innerHeight - room);
     const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
     return {
       seen: { focused: document.activeElement === element, inView: box.top >= header && bottom <= innerHeight, onTop: element.contains(hit) },
@@ -193,6 +195,28 @@ describe('what a press in the squad directory led to, in Chromium', () => {
         async act(page) {
           const card = page.getByTestId('friend-card').filter({ hasText: 'Friend 0' });
           await press(page, card.getByTitle('Remove friend'), how);
+        },
+      }));
+
+    // The card of the friend the server added, the last of the list and below every window.
+    it(`brings a friend's new card where the user is, focused, for Add Friend pressed by ${how}`, () =>
+      at_each_size({
+        prepare(server) {
+          server.set_friends(FRIENDS);
+          server.set_friend_factory((body, friendId) => ({ ...FRIENDS[0], friendId, name: body.friendName }));
+        },
+        tab: 'Squad Directory',
+        selector: '[data-testid=friend-card]',
+        words: 'Zev',
+        within: true,
+        shot: `added-card-${how}`,
+        async act(page) {
+          await page.getByRole('button', { name: 'All (12)' }).waitFor();
+          await press(page, page.getByRole('button', { name: 'Add Friend' }), how);
+          const dialog = page.getByRole('dialog', { name: 'Add Friend to Roster' });
+          await dialog.getByLabel('Friend Name').fill('Zev');
+          await press(page, dialog.getByRole('button', { name: 'Add Friend' }), how);
+          await dialog.waitFor({ state: 'detached' });
         },
       }));
 
