@@ -42,18 +42,23 @@ const WORDS = '[role=alert], [role=status]';
 /**
  * How what the press led to stands (the first `selector` match whose text is `text`, or holds it
  * when `within`): focused, wholly between the sticky header's foot and the window's, and on top
- * there (a dialog's overlay, which dims the header without hiding it, keeps the same band).
+ * there. A modal dialog's overlay is drawn over the header, so inside one the band starts at the
+ * window's top; being on top there still means the dialog shows it, not the header.
  */
 function outcome_as_seen(page, selector, text, within) {
   return page.evaluate(([selector, text, within]) => {
     const element = [...document.querySelectorAll(selector)].find((e) => (within ? e.textContent.includes(text) : e.textContent === text));
     const box = element.getBoundingClientRect();
-    const header = document.querySelector('header').getBoundingClientRect().bottom;
-    // A box taller than the room below the header is in view from its top.
-    const bottom = Math.min(box.bottom, box.top + innerHeight - header);
+    const modal = element.closest('[aria-modal=true]') !== null;
+    const header = modal ? 0 : document.querySelector('header').getBoundingClientRect().bottom;
+    // A box taller than the room below the header is in view from its top, standing where scrolling
+    // into view puts it: at the page's scroll padding, a little air below the header.
+    const room = modal ? 0 : Math.max(header, Number.parseFloat(getComputedStyle(document.documentElement).scrollPaddingTop) || 0);
+    const bottom = Math.min(box.bottom, box.top + innerHeight - room);
     const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
     return {
-      seen: { focused: document.activeElement === element, inView: box.top >= header && bottom <= innerHeight, onTop: element.contains(hit) },
+      // Scrolling stops on whole pixels: a box may sit a fraction of one beyond the edge it was brought to.
+      seen: { focused: document.activeElement === element, inView: box.top > header - 1 && bottom < innerHeight + 1, onTop: element.contains(hit) },
       at: `at ${Math.round(box.top)}..${Math.round(box.bottom)}, header to ${Math.round(header)}, window to ${innerHeight}`,
     };
   }, [selector, text, within]);
@@ -61,10 +66,11 @@ function outcome_as_seen(page, selector, text, within) {
 
 /**
  * At every size, a fresh page of the portal on `tab`, `act` run on it, and how `words` (or the
- * `selector` match holding them) stood then. Each size's result is gathered first, so a failure
- * lists them all.
+ * `selector` match holding them) stood then; and each of `also` ([selector, text, within]), more of
+ * what the press changed, which must be in view and on top without the focus. Each size's result
+ * is gathered first, so a failure lists them all.
  */
-async function at_each_size({ server_options = {}, prepare = () => {}, tab, act, words, selector = WORDS, within = false, shot }) {
+async function at_each_size({ server_options = {}, prepare = () => {}, tab, act, words, selector = WORDS, within = false, also = [], shot }) {
   assert.ok(existsSync(join(DIST_DIR, 'index.html')), 'dist is missing: run `npm run build` first');
   const server = await start_test_server(server_options);
   const browser = await open_browser(server.origin);
@@ -81,7 +87,10 @@ async function at_each_size({ server_options = {}, prepare = () => {}, tab, act,
       await page.locator(selector).filter({ hasText: words }).first().waitFor();
       // A focus waits for its element's transitions: the focus is the last to land.
       await page.waitForFunction(([selector, words]) => [...document.querySelectorAll(selector)].some((e) => e.contains(document.activeElement) && e.textContent.includes(words)), [selector, words]).catch(() => {});
-      ({ seen: found[size], at: where[size] } = await outcome_as_seen(page, selector, words, within));
+      const seen = [];
+      for (const [s, text, w = false] of [[selector, words, within], ...also]) seen.push(await outcome_as_seen(page, s, text, w));
+      found[size] = seen.map((outcome, i) => (i === 0 ? outcome.seen : { inView: outcome.seen.inView, onTop: outcome.seen.onTop }));
+      where[size] = seen.map((outcome) => outcome.at).join('; ');
       await page.screenshot({ path: join(RESULTS_DIR, `press-${shot}-${size}.png`) });
       assert.deepEqual(page.errors, []);
       await page.close();
@@ -90,7 +99,7 @@ async function at_each_size({ server_options = {}, prepare = () => {}, tab, act,
     await browser.close();
     await server.close();
   }
-  const wanted = { focused: true, inView: true, onTop: true };
+  const wanted = [{ focused: true, inView: true, onTop: true }, ...also.map(() => ({ inView: true, onTop: true }))];
   assert.deepEqual(found, Object.fromEntries(SIZES.map(([size]) => [size, wanted])), JSON.stringify(where));
 }
 
@@ -108,6 +117,37 @@ describe('the contacts modal\'s import, in Chromium', () => {
           await sheet.waitFor({ state: 'detached' });
         },
       }));
+  }
+});
+
+describe('the contacts modal\'s Select All, in Chromium', () => {
+  // Each style that has the control, and its import control's label once nothing is selected.
+  for (const [style, counted] of [
+    [null, 'Import 0 Contacts'],
+    [/iOS Sheet/, 'Done (0)'],
+    [/macOS Sheet/, 'Import (0)'],
+  ]) {
+    for (const how of ['click', 'Enter']) {
+      it(`shows the rows and the count Deselect All changed in the ${style?.source ?? 'web'} style beside it, focused, pressed by ${how}`, () =>
+        at_each_size({
+          tab: 'Roster Import',
+          // Pressed once, the control offers to select all again.
+          selector: '[role=dialog] button',
+          words: 'Select All',
+          also: [
+            ['[role=dialog] [data-testid=contact-row]', 'Hana Sato', true],
+            ['[role=dialog] button', counted],
+          ],
+          shot: `contacts-select-all-${style?.source.split(' ')[0] ?? 'web'}-${how}`,
+          async act(page) {
+            await press(page, page.getByRole('button', { name: 'Launch Contacts Modal' }), how);
+            if (style) await page.getByTestId('sheet-style-switcher').getByRole('button', { name: style }).click();
+            const sheet = page.getByRole('dialog');
+            await press(page, sheet.getByRole('button', { name: 'Deselect All' }), how);
+            await sheet.getByRole('button', { name: counted }).waitFor();
+          },
+        }));
+    }
   }
 });
 
@@ -178,6 +218,7 @@ function listed_friends(count) {
 
 describe('what a press in the squad directory led to, in Chromium', () => {
   const FRIENDS = listed_friends(12);
+  const card_of = (page, friendId) => page.locator(`[data-friend-id="${friendId}"]`);
 
   for (const how of ['click', 'Enter']) {
     it(`shows why a removal left its card where the user is, focused, pressed by ${how}`, () =>
@@ -194,6 +235,76 @@ describe('what a press in the squad directory led to, in Chromium', () => {
           await press(page, card.getByTitle('Remove friend'), how);
         },
       }));
+
+    // The card of the friend the server added, the last of the list and below every window.
+    it(`brings a friend's new card where the user is, focused, for Add Friend pressed by ${how}`, () =>
+      at_each_size({
+        prepare(server) {
+          server.set_friends(FRIENDS);
+          server.set_friend_factory((body, friendId) => ({ ...FRIENDS[0], friendId, name: body.friendName }));
+        },
+        tab: 'Squad Directory',
+        selector: '[data-testid=friend-card]',
+        words: 'Zev',
+        within: true,
+        shot: `added-card-${how}`,
+        async act(page) {
+          await page.getByRole('button', { name: 'All (12)' }).waitFor();
+          await press(page, page.getByRole('button', { name: 'Add Friend' }), how);
+          const dialog = page.getByRole('dialog', { name: 'Add Friend to Roster' });
+          await dialog.getByLabel('Friend Name').fill('Zev');
+          await press(page, dialog.getByRole('button', { name: 'Add Friend' }), how);
+          await dialog.waitFor({ state: 'detached' });
+        },
+      }));
+
+    // The focus in a card the server let go goes on to the next card's remove button, else the
+    // previous card's, else to Add Friend.
+    for (const [which, count, removed, selector, words] of [
+      ['a card with one after it', 12, 'listed-1', '[data-friend-id="listed-2"] [title="Remove friend"]', ''],
+      ['the last card', 2, 'listed-1', '[data-friend-id="listed-0"] [title="Remove friend"]', ''],
+      ['the only card', 1, 'listed-0', 'button', 'Add Friend'],
+    ]) {
+      it(`passes the focus of Remove on ${which}, pressed by ${how}, on to a control where the user is`, () =>
+        at_each_size({
+          prepare: (server) => server.set_friends(FRIENDS.slice(0, count)),
+          tab: 'Squad Directory',
+          selector,
+          words,
+          within: words === '',
+          shot: `removed-${removed}-of-${count}-${how}`,
+          async act(page) {
+            await page.getByRole('button', { name: `All (${count})` }).waitFor();
+            await press(page, card_of(page, removed).getByTitle('Remove friend'), how);
+            await card_of(page, removed).waitFor({ state: 'detached' });
+          },
+        }));
+    }
+
+    // What follows the banner: the filters, since focusing the search field raises a phone's keyboard.
+    for (const control of ['Maybe Later', 'Dismiss milestone']) {
+      it(`passes the focus of the milestone banner's ${control}, pressed by ${how}, on to the filters where the user is`, () =>
+        at_each_size({
+          prepare: (server) => server.set_friends(FRIENDS),
+          selector: 'button',
+          words: 'All (12)',
+          shot: `banner-${control.split(' ')[0].toLowerCase()}-${how}`,
+          async act(page) {
+            // Thirty days of use, counted as the directory opens.
+            await page.evaluate(() =>
+              sessionStorage.setItem(
+                'quorvant_usage_record',
+                JSON.stringify({ first_active_at: Date.now(), last_active_date: '1999-12-31', active_days_count: 29, dismissed_milestones: [], supporter_tier: 'free' }),
+              ),
+            );
+            await page.getByRole('button', { name: 'Squad Directory' }).click();
+            await page.getByRole('button', { name: 'All (12)' }).waitFor();
+            const banner = page.getByRole('region', { name: 'Anniversary Milestone' });
+            await press(page, banner.getByRole('button', { name: control }), how);
+            await banner.waitFor({ state: 'detached' });
+          },
+        }));
+    }
   }
 });
 

@@ -22,7 +22,8 @@ function settled(page) {
 
 /**
  * The focused control and what is drawn over it: the header's or the dock's box where it overlaps
- * the control, when a point of that overlap shows the header or the dock rather than the control.
+ * the control, when a point of that overlap shows the header or the dock rather than the control;
+ * and how far the page and the simulation's frame stand scrolled sideways.
  */
 function focus_report(page) {
   return page.evaluate(() => {
@@ -48,6 +49,7 @@ function focus_report(page) {
     return {
       name,
       body: focused === document.body,
+      sideways: Math.round(window.scrollX + (document.querySelector('[data-testid=chat-simulation]')?.scrollLeft ?? 0)),
       box: [Math.round(seen.left), Math.round(seen.top), Math.round(seen.right), Math.round(seen.bottom)],
       covering,
     };
@@ -91,7 +93,7 @@ describe('sticky header, docked HUD and the keyboard in Chromium', () => {
   }
 
   for (const [size, viewport] of SIZES) {
-    it(`no Tab stop of the simulation lies hidden under the docked HUD (${size})`, async () => {
+    it(`no Tab stop of the simulation lies hidden under the docked HUD, nor moves the view sideways (${size})`, async () => {
       const page = await open_page(viewport);
       await page.getByTestId('hud-friend').first().waitFor();
       const forward = await tour(page, 'Tab');
@@ -108,6 +110,11 @@ describe('sticky header, docked HUD and the keyboard in Chromium', () => {
       const back = [...(await tour(page, 'Shift+Tab')), ...forward];
       assert.deepEqual(
         back.filter((stop) => stop.covering.length > 0),
+        [],
+      );
+      // What does not fit the frame is clipped there; only the bars and lists that scroll sideways move.
+      assert.deepEqual(
+        back.filter((stop) => stop.sideways !== 0).map((stop) => `${stop.name}: ${stop.sideways} px`),
         [],
       );
       await page.getByTitle('Switch to Web Companion Portals').focus();

@@ -195,28 +195,36 @@ describe('chat-client simulation in Chromium', () => {
     await wait_until(() => list.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight < 2));
   });
 
-  it('scrolls each control bar control into the desktop window as it takes the focus', async () => {
-    await open(HUD_WINDOW);
-    const bar = page.getByTestId('control-bar');
-    const controls = await bar.locator('button').count();
-    const outside = [];
-    for (let step = 0; step < controls; step++) {
-      await page.keyboard.press('Tab');
-      // Let a scroll the focus started settle before measuring.
-      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-      const focused = await page.evaluate(() => {
-        const active = document.activeElement;
-        const { left, right, top, bottom } = active.getBoundingClientRect();
-        // Scrolling stops on whole pixels; a control may sit a fraction of one beyond.
-        const inside = left > -1 && top > -1 && right < innerWidth + 1 && bottom < innerHeight + 1;
-        return { in_bar: active.closest('[data-testid="control-bar"]') !== null, inside, name: `${active.title.slice(0, 24)} at x ${Math.round(left)}..${Math.round(right)}` };
-      });
-      assert.ok(focused.in_bar, `Tab ${step + 1} left the bar`);
-      if (!focused.inside) outside.push(focused.name);
-    }
-    assert.deepEqual(outside, []);
-    await shot('simulation-control-bar-380x220-last-focused.png');
-  });
+  // Each bar too narrow for its controls, and the control the keyboard leaves for it (none: the page's start).
+  for (const [bar_id, before_bar] of [
+    ['control-bar', null],
+    ['message-bar', 'Jump To Present'],
+  ]) {
+    it(`scrolls each ${bar_id.replace('-', ' ')} control into the desktop window as it takes the focus`, async () => {
+      await open(HUD_WINDOW);
+      const bar = page.getByTestId(bar_id);
+      if (before_bar) await page.getByRole('button', { name: before_bar }).focus();
+      const controls = await bar.locator('button, input').count();
+      const outside = [];
+      for (let step = 0; step < controls; step++) {
+        await page.keyboard.press('Tab');
+        // Let a scroll the focus started settle before measuring.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const focused = await page.evaluate((bar_id) => {
+          const active = document.activeElement;
+          const { left, right, top, bottom } = active.getBoundingClientRect();
+          // Scrolling stops on whole pixels; a control may sit a fraction of one beyond.
+          const inside = left > -1 && top > -1 && right < innerWidth + 1 && bottom < innerHeight + 1;
+          const name = active.title || active.getAttribute('aria-label');
+          return { in_bar: active.closest(`[data-testid="${bar_id}"]`) !== null, inside, name: `${name.slice(0, 24)} at x ${Math.round(left)}..${Math.round(right)}` };
+        }, bar_id);
+        assert.ok(focused.in_bar, `Tab ${step + 1} left the bar`);
+        if (!focused.inside) outside.push(focused.name);
+      }
+      assert.deepEqual(outside, []);
+      await shot(`simulation-${bar_id}-380x220-last-focused.png`);
+    });
+  }
 
   it('scrolls the control bar sideways under a vertical wheel in the desktop window', async () => {
     await open(HUD_WINDOW);

@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { AndroidContactsSheet } from './AndroidContactsSheet';
 import type { ContactCandidate } from './contact_candidates';
 import { IosContactsSheet } from './IosContactsSheet';
@@ -45,6 +45,15 @@ function drawn_style(style: string): SheetStyle {
   return SHEET_STYLES.find((known) => known === style) ?? 'web';
 }
 
+/**
+ * In a window too low for the whole sheet, what Select All / Deselect All changed (the rows' marks,
+ * the import control's count) comes into view beside the control pressed, which comes last so that
+ * it stays in view, with the focus, where not everything fits.
+ */
+function show_selection_change(pressed: HTMLElement, changed: readonly (HTMLElement | null)[]): void {
+  for (const element of [...changed, pressed]) element?.scrollIntoView({ block: 'nearest' });
+}
+
 interface Selection {
   entries: readonly SheetEntry[];
   keys: ReadonlySet<string>;
@@ -81,6 +90,13 @@ function OpenContactsSheet({
   const duplicateCount = useMemo(() => entries.filter((entry) => entry.isDuplicate).length, [entries]);
   const allSelected = are_all_selected(entries, selectedKeys);
   const kind = drawn_style(style);
+  const importRef = useRef<HTMLButtonElement>(null);
+  const firstRowRef = useRef<HTMLLabelElement>(null);
+  // The last Select All / Deselect All pressed, shown with what it changed once that is drawn.
+  const [toggledAll, setToggledAll] = useState<{ control: HTMLElement } | null>(null);
+  useLayoutEffect(() => {
+    if (toggledAll) show_selection_change(toggledAll.control, [importRef.current, firstRowRef.current]);
+  }, [toggledAll]);
 
   const view: SheetView = {
     entries,
@@ -93,7 +109,10 @@ function OpenContactsSheet({
     onSearch: setSearch,
     onToggle: (key) => setSelectedKeys(toggled(selectedKeys, key)),
     // Select All reaches the entries a search hides too.
-    onToggleAll: () => setSelectedKeys(allSelected ? new Set() : new Set(entries.map((entry) => entry.uniqueKey))),
+    onToggleAll: (event) => {
+      setSelectedKeys(allSelected ? new Set() : new Set(entries.map((entry) => entry.uniqueKey)));
+      setToggledAll({ control: event.currentTarget });
+    },
     canImport: selected.length > 0 && !isImporting,
     isImporting,
     onImport: async () => {
@@ -106,13 +125,13 @@ function OpenContactsSheet({
 
   switch (kind) {
     case 'ios':
-      return <IosContactsSheet view={view} />;
+      return <IosContactsSheet view={view} importRef={importRef} firstRowRef={firstRowRef} />;
     case 'android':
       return <AndroidContactsSheet view={view} />;
     case 'macos':
-      return <MacosContactsSheet view={view} />;
+      return <MacosContactsSheet view={view} importRef={importRef} firstRowRef={firstRowRef} />;
     case 'web':
-      return <WebContactsSheet view={view} />;
+      return <WebContactsSheet view={view} importRef={importRef} firstRowRef={firstRowRef} />;
   }
 }
 

@@ -1,10 +1,10 @@
 import { Check } from 'lucide-react';
 import { BOTTOM_SHEET_HEIGHT, ContactRows, SheetDialog, SheetSearchField, sheet_font, switcher_band } from './sheet_parts';
-import { type SheetView, initials, select_all_label } from './sheet_view';
+import { type SelectionShownAt, type SheetView, initials, select_all_label } from './sheet_view';
 
 const IOS_FONT = sheet_font('-apple-system', 'BlinkMacSystemFont', '"SF Pro Text"', '"SF Pro Display"');
 
-export function IosContactsSheet({ view }: { view: SheetView }) {
+export function IosContactsSheet({ view, importRef, firstRowRef }: { view: SheetView } & SelectionShownAt) {
   return (
     <SheetDialog
       titleId="ios-sheet-title"
@@ -26,6 +26,7 @@ export function IosContactsSheet({ view }: { view: SheetView }) {
             Import Contacts
           </h2>
           <button
+            ref={importRef}
             type="button"
             onClick={view.onImport}
             disabled={!view.canImport}
@@ -51,7 +52,7 @@ export function IosContactsSheet({ view }: { view: SheetView }) {
             </button>
           </div>
           <div className="rounded-xl bg-[#2C2C2E] divide-y divide-[#3A3A3C] overflow-hidden">
-            <ContactRows view={view} className={() => 'flex items-center gap-3 px-4 py-2.5 active:bg-white/5'}>
+            <ContactRows view={view} firstRowRef={firstRowRef} className={() => 'flex items-center gap-3 px-4 py-2.5 active:bg-white/5'}>
               {({ candidate, name, birthday, selected, isDuplicate }) => (
                 <>
                   <span className="w-10 h-10 shrink-0 rounded-full bg-gradient-to-br from-[#6366F1] to-[#38BDF8] flex items-center justify-center text-[15px] font-semibold">

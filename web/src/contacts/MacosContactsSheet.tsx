@@ -1,11 +1,11 @@
 import { ContactRows, SheetDialog, sheet_font } from './sheet_parts';
-import { type SheetView, select_all_label } from './sheet_view';
+import { type SelectionShownAt, type SheetView, select_all_label } from './sheet_view';
 
 const MAC_FONT = sheet_font('-apple-system', 'BlinkMacSystemFont', '"SF Pro Text"');
 const MENU_ITEMS = ['File', 'Edit', 'Contacts', 'Window', 'Help'];
 const WINDOW_DOTS = ['bg-[#FF5F56] border-[#E0443E]', 'bg-[#FFBD2E] border-[#DEA123]', 'bg-[#27C93F] border-[#1AAB29]'];
 
-export function MacosContactsSheet({ view }: { view: SheetView }) {
+export function MacosContactsSheet({ view, importRef, firstRowRef }: { view: SheetView } & SelectionShownAt) {
   return (
     <SheetDialog
       titleId="macos-sheet-title"
@@ -52,6 +52,7 @@ export function MacosContactsSheet({ view }: { view: SheetView }) {
           <div className="max-h-[50vh] overflow-y-auto custom-scrollbar py-1">
             <ContactRows
               view={view}
+              firstRowRef={firstRowRef}
               checkboxClassName="w-4 h-4 shrink-0 accent-[#0A84FF]"
               className={(selected) => `flex items-center gap-3 mx-2 px-3 py-2 rounded-md ${selected ? 'bg-[#0A84FF]/20' : 'hover:bg-white/5'}`}
             >
@@ -76,6 +77,7 @@ export function MacosContactsSheet({ view }: { view: SheetView }) {
               Cancel
             </button>
             <button
+              ref={importRef}
               type="button"
               onClick={view.onImport}
               disabled={!view.canImport}

@@ -1,6 +1,6 @@
 import { ArrowRight, Cake, MapPin, ShieldCheck, Users, X } from 'lucide-react';
 import { ContactRows, SheetDialog } from './sheet_parts';
-import { type SheetView, select_all_label } from './sheet_view';
+import { type SelectionShownAt, type SheetView, select_all_label } from './sheet_view';
 
 function import_label(view: SheetView): string {
   if (view.isImporting) return 'Importing...';
@@ -8,7 +8,7 @@ function import_label(view: SheetView): string {
   return `Import ${n} Contact${n === 1 ? '' : 's'}`;
 }
 
-export function WebContactsSheet({ view }: { view: SheetView }) {
+export function WebContactsSheet({ view, importRef, firstRowRef }: { view: SheetView } & SelectionShownAt) {
   return (
     // The list's own cap keeps the panel within 90 % of any window high enough for its header and
     // footer; in a lower one the panel grows and the overlay scrolls. Padding as deep as the switcher
@@ -60,6 +60,7 @@ export function WebContactsSheet({ view }: { view: SheetView }) {
           <ContactRows
             view={view}
             entries={view.entries}
+            firstRowRef={firstRowRef}
             checkboxClassName="mt-1 w-4 h-4 shrink-0 accent-violet-500"
             className={(selected) =>
               `flex items-start gap-3 p-3 rounded-xl border transition-colors ${selected ? 'bg-violet-500/10 border-violet-500/40' : 'bg-white/[0.03] border-white/10 hover:bg-white/[0.06]'}`
@@ -110,6 +111,7 @@ export function WebContactsSheet({ view }: { view: SheetView }) {
               Cancel
             </button>
             <button
+              ref={importRef}
               type="button"
               onClick={view.onImport}
               disabled={!view.canImport}

@@ -1,5 +1,5 @@
 import { Search } from 'lucide-react';
-import type { ReactNode } from 'react';
+import type { ReactNode, Ref } from 'react';
 import { ModalDialog } from '../lib/modal_dialog';
 import type { ContactCandidate } from './contact_candidates';
 import { type SheetEntry, candidate_name } from './sheet_entries';
@@ -105,23 +105,30 @@ export function ContactRows({
   entries = view.listed,
   className,
   checkboxClassName = 'sr-only',
+  firstRowRef,
   children,
 }: {
   view: SheetView;
   entries?: readonly SheetEntry[];
   className: (selected: boolean) => string;
   checkboxClassName?: string;
+  firstRowRef?: Ref<HTMLLabelElement>;
   children: (row: ContactRow) => ReactNode;
 }) {
   // Contacts may share a store id; React still needs one key per row.
   const seen = new Map<string, number>();
-  return entries.map(({ candidate, uniqueKey, isDuplicate }) => {
+  return entries.map(({ candidate, uniqueKey, isDuplicate }, index) => {
     const name = candidate_name(candidate);
     const selected = view.selectedKeys.has(uniqueKey);
     const repeat = seen.get(uniqueKey) ?? 0;
     seen.set(uniqueKey, repeat + 1);
     return (
-      <label key={`${uniqueKey}#${repeat}`} className={`cursor-pointer ${className(selected)}`} data-testid="contact-row">
+      <label
+        key={`${uniqueKey}#${repeat}`}
+        ref={index === 0 ? firstRowRef : undefined}
+        className={`cursor-pointer ${className(selected)}`}
+        data-testid="contact-row"
+      >
         <input type="checkbox" className={checkboxClassName} checked={selected} onChange={() => view.onToggle(uniqueKey)} aria-label={`Select ${name}`} />
         {children({ candidate, name, birthday: month_day(candidate), selected, isDuplicate })}
       </label>

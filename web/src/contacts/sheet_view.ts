@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import type { MouseEvent, ReactNode, Ref } from 'react';
 import type { ContactCandidate } from './contact_candidates';
 import type { SheetEntry } from './sheet_entries';
 
@@ -18,13 +18,20 @@ export interface SheetView {
   search: string;
   onSearch: (text: string) => void;
   onToggle: (key: string) => void;
-  onToggleAll: () => void;
+  /** Select All / Deselect All, from the control pressed. */
+  onToggleAll: (event: MouseEvent<HTMLElement>) => void;
   canImport: boolean;
   isImporting: boolean;
   onImport: () => void;
   onClose: () => void;
   /** The style switcher, or null where it is hidden. */
   switcher: ReactNode;
+}
+
+/** Where what Select All / Deselect All changed shows: the import control and the first row listed. */
+export interface SelectionShownAt {
+  importRef: Ref<HTMLButtonElement>;
+  firstRowRef: Ref<HTMLLabelElement>;
 }
 
 export function select_all_label(view: SheetView): string {

@@ -15,6 +15,13 @@ const KEPT_REMOVAL_TEXT: Record<KeptRemoval, string> = {
   unsendable: 'This friend cannot be removed.',
 };
 
+const REMOVE_TITLE = 'Remove friend';
+
+/** The card's remove button, for the focus that a neighbouring card's removal hands on. */
+export function remove_button_of(card: HTMLElement): HTMLElement | null {
+  return card.querySelector<HTMLElement>(`button[title="${REMOVE_TITLE}"]`);
+}
+
 export interface FriendCardProps {
   friend: FriendView;
   onRemove: (friendId: string) => void;
@@ -57,7 +64,7 @@ export function FriendCard({ friend, onRemove, keptRemoval = null, keptRemovalRe
         </div>
         <button
           type="button"
-          title="Remove friend"
+          title={REMOVE_TITLE}
           onClick={() => onRemove(friend.friendId)}
           className="text-slate-500 hover:text-rose-400 p-1 transition-colors shrink-0"
         >

@@ -3,7 +3,7 @@ import { type FocusEvent, useCallback, useLayoutEffect, useMemo, useRef, useStat
 import { present_outcome } from '../lib/present_outcome';
 import { measure_or_estimate } from '../lib/windowed_list';
 import type { FriendView } from '../time/friend_view';
-import { FriendCard, type KeptRemoval } from './FriendCard';
+import { FriendCard, type KeptRemoval, remove_button_of } from './FriendCard';
 
 // The grid's columns: one, two from 768 px wide, three from 1024 px (the md and lg breakpoints).
 const GRID = 'grid grid-cols-1 md:grid-cols-2 lg:grid-cols-3 gap-4';
@@ -42,9 +42,13 @@ export interface KeptRemovalNotice {
   outcome: KeptRemoval;
 }
 
-/** A friend just added; a new record for each add. */
-export interface FriendArrival {
+/**
+ * A card's control that takes the focus once, a new record each time: the card itself for a friend
+ * just added, the remove button of the card next to one just removed.
+ */
+export interface CardFocus {
   friendId: string;
+  control: 'card' | 'remove';
 }
 
 export interface FriendGridProps {
@@ -52,15 +56,15 @@ export interface FriendGridProps {
   onRemove: (friendId: string) => void;
   /** Its card says why the friend is still there. */
   keptRemoval: KeptRemovalNotice | null;
-  /** Its card is brought before the user once, and takes the focus. */
-  arrival?: FriendArrival | null;
+  /** Its card is brought before the user once, and the control named takes the focus. */
+  focusCard?: CardFocus | null;
 }
 
 /**
  * The cards, drawn only for the rows in and near the window: thousands of friends
  * would otherwise take seconds to draw, and again on every search keystroke.
  */
-export function FriendGrid({ friends, onRemove, keptRemoval, arrival = null }: FriendGridProps) {
+export function FriendGrid({ friends, onRemove, keptRemoval, focusCard = null }: FriendGridProps) {
   const columns = useSyncExternalStore(on_width_change, column_count);
   const rows = useMemo(() => {
     const grouped: FriendView[][] = [];
@@ -132,22 +136,22 @@ export function FriendGrid({ friends, onRemove, keptRemoval, arrival = null }: F
     measureElement: measure_row,
   });
 
-  // A new card may sit in a row not drawn yet: the window goes there first, and the card, once
-  // drawn, is brought clear of the header and focused.
-  const arrived = useRef<FriendArrival | null>(null);
+  // The card may sit in a row not drawn yet: the window goes there first, and the card, once
+  // drawn, is brought clear of the header and its control focused.
+  const focused = useRef<CardFocus | null>(null);
   useLayoutEffect(() => {
-    if (arrival === null || arrived.current === arrival) return;
-    const row = rows.findIndex((cards) => cards.some((friend) => friend.friendId === arrival.friendId));
+    if (focusCard === null || focused.current === focusCard) return;
+    const row = rows.findIndex((cards) => cards.some((friend) => friend.friendId === focusCard.friendId));
     if (row < 0) return;
     const card = [...(grid.current?.querySelectorAll<HTMLElement>('[data-friend-id]') ?? [])].find(
-      (element) => element.dataset.friendId === arrival.friendId,
+      (element) => element.dataset.friendId === focusCard.friendId,
     );
     if (!card) {
       window_rows.scrollToIndex(row, { align: 'center' });
       return;
     }
-    arrived.current = arrival;
-    present_outcome(card);
+    focused.current = focusCard;
+    present_outcome((focusCard.control === 'remove' && remove_button_of(card)) || card, card);
   });
 
   return (

@@ -1,10 +1,12 @@
 import { Coffee, Sparkles, Star, X } from 'lucide-react';
+import type { Ref } from 'react';
 import type { MilestoneOffer } from './usage_record';
 
 export interface MilestoneBannerProps {
   milestone: MilestoneOffer;
   onDismiss: () => void;
   onOpenPatronage?: (tier: string) => void;
+  ref?: Ref<HTMLElement>;
 }
 
 function TipButton({ tier, onOpen }: { tier: string; onOpen: (tier: string) => void }) {
@@ -21,9 +23,10 @@ function TipButton({ tier, onOpen }: { tier: string; onOpen: (tier: string) => v
   );
 }
 
-export function MilestoneBanner({ milestone, onDismiss, onOpenPatronage }: MilestoneBannerProps) {
+export function MilestoneBanner({ milestone, onDismiss, onOpenPatronage, ref }: MilestoneBannerProps) {
   return (
     <section
+      ref={ref}
       aria-label="Anniversary Milestone"
       className="relative overflow-hidden rounded-2xl bg-gradient-to-r from-amber-500/15 via-sky-500/10 to-indigo-500/15 border border-amber-500/30 p-4 sm:p-5 shadow-xl shadow-amber-500/5 transition-all select-none"
     >

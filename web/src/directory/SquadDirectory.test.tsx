@@ -202,6 +202,43 @@ describe('SquadDirectory removal', () => {
   });
 });
 
+describe('SquadDirectory focus after a removal', () => {
+  const remove_button = (name: string) => within(card_of(name)).getByTitle('Remove friend');
+  const add_friend = () => screen.getByText('Add Friend').closest('button');
+  const search = () => screen.getByPlaceholderText('Search by name or city...');
+
+  // The fallback roster lists Aiko, Oliver and Mei; a roster of Ana alone has no neighbour.
+  it.each([
+    ['the first card', null, 'Aiko', () => remove_button('Oliver')],
+    ['a middle card', null, 'Oliver', () => remove_button('Mei')],
+    ['the last card', null, 'Mei', () => remove_button('Oliver')],
+    ['the only card', [friend_view({ friendId: 'ana', name: 'Ana' })], 'Ana', add_friend],
+  ])('hands the focus of %s on to its neighbour, else to Add Friend', async (_, roster, removed, next) => {
+    if (roster) vi.mocked(fetch_friends).mockResolvedValue(roster);
+    vi.mocked(delete_friend).mockResolvedValue('removed');
+    await open_directory();
+    remove_button(removed).focus();
+    fireEvent.click(remove_button(removed));
+    await waitFor(() => expect(card_names()).not.toContain(removed));
+    expect(next()).toHaveFocus();
+  });
+
+  it.each([
+    ['a press that did not focus the card', false, () => document.body],
+    ['a focus the user moved on before the answer', true, search],
+  ])('takes nothing from %s', async (_, focused, holder) => {
+    const answer = deferred<'removed'>();
+    vi.mocked(delete_friend).mockReturnValue(answer.promise);
+    await open_directory();
+    if (focused) remove_button('Aiko').focus();
+    fireEvent.click(remove_button('Aiko'));
+    holder().focus();
+    await act(async () => answer.resolve('removed'));
+    expect(card_names()).toEqual(['Oliver', 'Mei']);
+    expect(holder()).toHaveFocus();
+  });
+});
+
 describe('SquadDirectory removal that cannot be sent', () => {
   // No request can name these friends: the card stays and claims nothing of the server.
   it.each(['..', '.'])('keeps the friend with the id %j and says it cannot be removed, asking no one', async (friendId) => {
@@ -451,6 +488,24 @@ describe('SquadDirectory anniversary banner', () => {
     fireEvent.click(within(banner).getByText('Maybe Later'));
     expect(screen.queryByLabelText('Anniversary Milestone')).toBeNull();
     expect(stored().dismissed_milestones).toEqual(['month_6', 'day_30']);
+  });
+
+  it.each(['Maybe Later', 'Dismiss milestone'])('hands the focus of %s on to the first filter after the banner', async (name) => {
+    sessionStorage.setItem(USAGE_RECORD_KEY, JSON.stringify(DUE));
+    await open_directory();
+    const control = within(screen.getByLabelText('Anniversary Milestone')).getByRole('button', { name });
+    control.focus();
+    fireEvent.click(control);
+    expect(screen.queryByLabelText('Anniversary Milestone')).toBeNull();
+    expect(screen.getByText('All (3)')).toHaveFocus();
+  });
+
+  it('leaves the focus alone when the banner did not hold it', async () => {
+    sessionStorage.setItem(USAGE_RECORD_KEY, JSON.stringify(DUE));
+    await open_directory();
+    fireEvent.click(screen.getByText('Maybe Later'));
+    expect(screen.queryByLabelText('Anniversary Milestone')).toBeNull();
+    expect(document.body).toHaveFocus();
   });
 
   it('the tip button only alerts', async () => {

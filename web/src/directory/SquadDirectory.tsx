@@ -1,10 +1,11 @@
 import { Plus, Search, Users } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { present_outcome } from '../lib/present_outcome';
 import { useInFlight } from '../lib/use_in_flight';
 import { FRIEND_CREATE_FAILED, create_friend, delete_friend } from '../net/rest_client';
 import type { FriendView } from '../time/friend_view';
 import { AddFriendDialog, type FriendForm, INITIAL_FRIEND_FORM } from './AddFriendDialog';
-import { type FriendArrival, FriendGrid, type KeptRemovalNotice } from './FriendGrid';
+import { type CardFocus, FriendGrid, type KeptRemovalNotice } from './FriendGrid';
 import { MilestoneBanner } from './MilestoneBanner';
 import { type RosterFilter, load_roster, visible_friends } from './roster';
 import { open_usage_milestone, record_milestone_dismissal } from './usage_session';
@@ -24,6 +25,12 @@ const FILTER_CHOSEN: Record<RosterFilter, string> = {
 /** The server's text, else the call's own: a request that could not be made carries only the engine's words. */
 function add_failure_text(error: unknown): string {
   return error instanceof Error && !(error instanceof TypeError) && error.message !== '' ? error.message : FRIEND_CREATE_FAILED;
+}
+
+/** The friend after `friendId` in `shown`, else the one before. */
+function neighbour_of(shown: readonly FriendView[], friendId: string): string | undefined {
+  const at = shown.findIndex((friend) => friend.friendId === friendId);
+  return at < 0 ? undefined : (shown[at + 1] ?? shown[at - 1])?.friendId;
 }
 
 function open_patronage(tier: string): void {
@@ -52,8 +59,14 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
     setDialogOpen(false);
   };
 
-  // The friend the last add brought into the list, whose card the grid brings before the user.
-  const [arrival, setArrival] = useState<FriendArrival | null>(null);
+  // Where the focus goes after a press: a card's control, which the grid brings before the user (the
+  // card of a friend just added, or the neighbour of one removed), or one of the directory's own.
+  const [cardFocus, setCardFocus] = useState<CardFocus | null>(null);
+  const [ownFocus, setOwnFocus] = useState<{ control: HTMLElement } | null>(null);
+  useLayoutEffect(() => (ownFocus ? present_outcome(ownFocus.control) : undefined), [ownFocus]);
+  const addButton = useRef<HTMLButtonElement>(null);
+  const firstFilter = useRef<HTMLButtonElement>(null);
+  const banner = useRef<HTMLElement>(null);
 
   useEffect(() => {
     let current = true;
@@ -68,6 +81,9 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   const dismiss_milestone = () => {
     if (!milestone) return;
     record_milestone_dismissal(milestone.milestoneId);
+    // The control pressed goes with the banner: the focus goes on to what follows it, a filter rather
+    // than the search field, which would raise a phone's keyboard.
+    if (banner.current?.contains(document.activeElement) && firstFilter.current) setOwnFocus({ control: firstFilter.current });
     setMilestone(null);
   };
 
@@ -100,13 +116,20 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
     const list = await load_roster(userId);
     setFriends(list);
     const added_friend = list.find((friend) => !known.has(friend.friendId));
-    if (added_friend) setArrival({ friendId: added_friend.friendId });
+    if (added_friend) setCardFocus({ friendId: added_friend.friendId, control: 'card' });
   };
 
   const remove_friend = async (friendId: string) => {
     setKeptRemoval(null);
     const outcome = await delete_friend(friendId, userId);
     if (outcome === 'removed') {
+      // A focus still in the card would go with it: it goes on to the next card's remove button, else
+      // the previous card's, else to Add Friend. A focus the user took elsewhere meanwhile stays.
+      if (document.activeElement?.closest<HTMLElement>('[data-friend-id]')?.dataset.friendId === friendId) {
+        const neighbour = neighbour_of(lastShown.current, friendId);
+        if (neighbour !== undefined) setCardFocus({ friendId: neighbour, control: 'remove' });
+        else if (addButton.current) setOwnFocus({ control: addButton.current });
+      }
       setFriends((list) => list.filter((friend) => friend.friendId !== friendId));
       return;
     }
@@ -116,6 +139,11 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
   };
 
   const shown = visible_friends(friends, search, filter);
+  // The cards as last drawn: a removal's answer finds the card's neighbours there.
+  const lastShown = useRef<readonly FriendView[]>([]);
+  useLayoutEffect(() => {
+    lastShown.current = shown;
+  });
   const filters: Array<[RosterFilter, string]> = [
     ['all', `All (${friends.length})`],
     ['awake', 'Awake ☀️'],
@@ -133,6 +161,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
           </div>
         </div>
         <button
+          ref={addButton}
           type="button"
           onClick={() => {
             setKeptRemoval(null);
@@ -145,7 +174,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         </button>
       </div>
 
-      {milestone && <MilestoneBanner milestone={milestone} onDismiss={dismiss_milestone} onOpenPatronage={open_patronage} />}
+      {milestone && <MilestoneBanner ref={banner} milestone={milestone} onDismiss={dismiss_milestone} onOpenPatronage={open_patronage} />}
 
       <div className="flex flex-col sm:flex-row gap-3 sm:items-center justify-between">
         <div className="relative flex-1 max-w-md">
@@ -165,6 +194,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
           {filters.map(([id, label]) => (
             <button
               key={id}
+              ref={id === 'all' ? firstFilter : undefined}
               type="button"
               aria-pressed={filter === id}
               onClick={() => {
@@ -179,7 +209,7 @@ export function SquadDirectory({ userId }: SquadDirectoryProps) {
         </div>
       </div>
 
-      <FriendGrid friends={shown} onRemove={remove_friend} keptRemoval={keptRemoval} arrival={arrival} />
+      <FriendGrid friends={shown} onRemove={remove_friend} keptRemoval={keptRemoval} focusCard={cardFocus} />
 
       {dialogOpen && (
         <AddFriendDialog

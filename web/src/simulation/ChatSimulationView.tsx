@@ -64,8 +64,10 @@ export function ChatSimulationView({ currentEvent, brandName = 'Quorvant', onTab
   };
   const popped = tearOff.held !== null;
 
+  // The frame clips what does not fit a narrow window rather than hiding it: a box that hides its
+  // overflow still scrolls to a control the keyboard reaches, and took the whole imitation sideways.
   return (
-    <div className="w-screen h-screen flex flex-col bg-[#1E1F22] text-[#DBDEE1] select-none overflow-hidden" data-testid="chat-simulation" data-context-mode={mode}>
+    <div className="w-screen h-screen flex flex-col bg-[#1E1F22] text-[#DBDEE1] select-none overflow-clip" data-testid="chat-simulation" data-context-mode={mode}>
       {/* The bar's menu and the banner open over the docked HUD in a small window, so the strip
           they belong to stacks above it; its own ground keeps the banner's tint readable there. */}
       <div className="relative z-[60] shrink-0 bg-[#1E1F22]">

@@ -19,6 +19,7 @@ import {
 import { type RefObject, useEffect, useRef } from 'react';
 import { BirthdayBadge } from '../hud/BirthdayBadge';
 import { FriendAvatar } from '../hud/FriendAvatar';
+import { useSidewaysScroll } from '../lib/use_sideways_scroll';
 import { LOCAL_USER, MOCK_MESSAGES, TEXT_CHANNEL } from './demo_content';
 import type { FriendSlots } from './friend_slots';
 import type { SimulationState } from './simulation_state';
@@ -276,51 +277,61 @@ function AppLauncher({ actions, brandName, area, anchor }: PopupProps) {
 function MessageBar({ state, actions, brandName, area }: Pick<AreaProps, 'state' | 'actions' | 'brandName'> & Pick<PopupProps, 'area'>) {
   const spotlight = state.spotlight;
   const bar = useRef<HTMLDivElement>(null);
+  const { rowRef, onFocus } = useSidewaysScroll();
   const chrome = `p-1.5 rounded text-slate-400 hover:text-slate-200 ${dim(spotlight, 'lift100')}`;
   return (
-    <div ref={bar} className="px-4 pb-5 shrink-0 relative">
+    <div ref={bar} className="pb-5 shrink-0 relative">
       {state.commandPopupShown && <CommandPopup actions={actions} brandName={brandName} area={area} anchor={bar} />}
       {state.launcherOpen && <AppLauncher actions={actions} brandName={brandName} area={area} anchor={bar} />}
-      <div className="flex items-center rounded-lg bg-[#383A40] px-2 py-1.5">
-        <button type="button" title="Upload a File" className={chrome}>
-          <Plus className="w-5 h-5" aria-hidden="true" />
-        </button>
-        <input
-          type="text"
-          value={state.messageText}
-          onChange={(event) => actions.type_message(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === 'Enter' && state.messageText.trim() !== '') actions.start_glance();
-          }}
-          placeholder={`Message #${TEXT_CHANNEL} (type /when or click the apps icon)`}
-          aria-label="Message"
-          className="flex-1 min-w-0 bg-transparent px-2 text-sm text-[#DBDEE1] placeholder:text-slate-500 outline-none"
-        />
-        <button type="button" title="Send a gift" className={chrome}>
-          <Gift className="w-5 h-5" aria-hidden="true" />
-        </button>
-        <button type="button" title="Open GIF picker" className={`${chrome} text-[10px] font-bold`}>
-          GIF
-        </button>
-        <button type="button" title="Open sticker picker" className={chrome}>
-          <StickyNote className="w-5 h-5" aria-hidden="true" />
-        </button>
-        <button type="button" title="Select emoji" className={chrome}>
-          <Smile className="w-5 h-5" aria-hidden="true" />
-        </button>
-        <span className="relative ml-1.5 shrink-0">
-          <span className="absolute -top-4 left-1/2 -translate-x-1/2 whitespace-nowrap px-1 rounded bg-sky-500 text-[8px] font-bold text-white">
-            Dobrelle App
-          </span>
-          <button
-            type="button"
-            title="Launch Discord Apps & Dobrelle User Companion"
-            onClick={() => actions.toggle('launcherOpen')}
-            className="w-8 h-8 rounded-full bg-gradient-to-tr from-[#5865F2] to-[#38BDF8] ring-2 ring-sky-400/50 flex items-center justify-center animate-pulse hover:scale-110 transition-transform"
-          >
-            <LayoutGrid className="w-4 h-4 text-white" aria-hidden="true" />
+      {/* A message area too narrow for the bar scrolls the bar sideways, not the view around it. Its
+          room above the bar keeps the launcher's label unclipped, and lets clicks through to the list. */}
+      <div
+        ref={rowRef}
+        onFocus={onFocus}
+        className="-mt-3 pt-3 px-4 overflow-x-auto overflow-y-hidden [scrollbar-width:none] pointer-events-none"
+        data-testid="message-bar"
+      >
+        <div className="flex items-center rounded-lg bg-[#383A40] px-2 py-1.5 pointer-events-auto">
+          <button type="button" title="Upload a File" className={chrome}>
+            <Plus className="w-5 h-5" aria-hidden="true" />
           </button>
-        </span>
+          <input
+            type="text"
+            value={state.messageText}
+            onChange={(event) => actions.type_message(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key === 'Enter' && state.messageText.trim() !== '') actions.start_glance();
+            }}
+            placeholder={`Message #${TEXT_CHANNEL} (type /when or click the apps icon)`}
+            aria-label="Message"
+            className="flex-1 min-w-0 bg-transparent px-2 text-sm text-[#DBDEE1] placeholder:text-slate-500 outline-none"
+          />
+          <button type="button" title="Send a gift" className={chrome}>
+            <Gift className="w-5 h-5" aria-hidden="true" />
+          </button>
+          <button type="button" title="Open GIF picker" className={`${chrome} text-[10px] font-bold`}>
+            GIF
+          </button>
+          <button type="button" title="Open sticker picker" className={chrome}>
+            <StickyNote className="w-5 h-5" aria-hidden="true" />
+          </button>
+          <button type="button" title="Select emoji" className={chrome}>
+            <Smile className="w-5 h-5" aria-hidden="true" />
+          </button>
+          <span className="relative ml-1.5 shrink-0">
+            <span className="absolute -top-4 left-1/2 -translate-x-1/2 whitespace-nowrap px-1 rounded bg-sky-500 text-[8px] font-bold text-white">
+              Dobrelle App
+            </span>
+            <button
+              type="button"
+              title="Launch Discord Apps & Dobrelle User Companion"
+              onClick={() => actions.toggle('launcherOpen')}
+              className="w-8 h-8 rounded-full bg-gradient-to-tr from-[#5865F2] to-[#38BDF8] ring-2 ring-sky-400/50 flex items-center justify-center animate-pulse hover:scale-110 transition-transform"
+            >
+              <LayoutGrid className="w-4 h-4 text-white" aria-hidden="true" />
+            </button>
+          </span>
+        </div>
       </div>
     </div>
   );
