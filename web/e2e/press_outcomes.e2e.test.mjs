@@ -42,14 +42,15 @@ const WORDS = '[role=alert], [role=status]';
 /**
  * How what the press led to stands (the first `selector` match whose text is `text`, or holds it
  * when `within`): focused, wholly between the sticky header's foot and the window's, and on top
- * there. A modal dialog's overlay is drawn over the header, so inside one the band starts at the
- * window's top; being on top there still means the dialog shows it, not the header.
+ * there. With `over_header`, a modal dialog's overlay is drawn over the header, so inside one the
+ * band starts at the window's top; being on top there still means the dialog shows it, not the
+ * header.
  */
-function outcome_as_seen(page, selector, text, within) {
-  return page.evaluate(([selector, text, within]) => {
+function outcome_as_seen(page, selector, text, within, over_header) {
+  return page.evaluate(([selector, text, within, over_header]) => {
     const element = [...document.querySelectorAll(selector)].find((e) => (within ? e.textContent.includes(text) : e.textContent === text));
     const box = element.getBoundingClientRect();
-    const modal = element.closest('[aria-modal=true]') !== null;
+    const modal = over_header && element.closest('[aria-modal=true]') !== null;
     const header = modal ? 0 : document.querySelector('header').getBoundingClientRect().bottom;
     // A box taller than the room below the header is in view from its top, standing where scrolling
     // into view puts it: at the page's scroll padding, a little air below the header.
@@ -61,16 +62,17 @@ function outcome_as_seen(page, selector, text, within) {
       seen: { focused: document.activeElement === element, inView: box.top > header - 1 && bottom < innerHeight + 1, onTop: element.contains(hit) },
       at: `at ${Math.round(box.top)}..${Math.round(box.bottom)}, header to ${Math.round(header)}, window to ${innerHeight}`,
     };
-  }, [selector, text, within]);
+  }, [selector, text, within, over_header]);
 }
 
 /**
  * At every size, a fresh page of the portal on `tab`, `act` run on it, and how `words` (or the
  * `selector` match holding them) stood then; and each of `also` ([selector, text, within]), more of
- * what the press changed, which must be in view and on top without the focus. Each size's result
- * is gathered first, so a failure lists them all.
+ * what the press changed, which must be in view and on top without the focus. A sheet too tall for
+ * the room below the header lets its dialog's band start at the window's top (`over_header`). Each
+ * size's result is gathered first, so a failure lists them all.
  */
-async function at_each_size({ server_options = {}, prepare = () => {}, tab, act, words, selector = WORDS, within = false, also = [], shot }) {
+async function at_each_size({ server_options = {}, prepare = () => {}, tab, act, words, selector = WORDS, within = false, also = [], over_header = false, shot }) {
   assert.ok(existsSync(join(DIST_DIR, 'index.html')), 'dist is missing: run `npm run build` first');
   const server = await start_test_server(server_options);
   const browser = await open_browser(server.origin);
@@ -88,7 +90,7 @@ async function at_each_size({ server_options = {}, prepare = () => {}, tab, act,
       // A focus waits for its element's transitions: the focus is the last to land.
       await page.waitForFunction(([selector, words]) => [...document.querySelectorAll(selector)].some((e) => e.contains(document.activeElement) && e.textContent.includes(words)), [selector, words]).catch(() => {});
       const seen = [];
-      for (const [s, text, w = false] of [[selector, words, within], ...also]) seen.push(await outcome_as_seen(page, s, text, w));
+      for (const [s, text, w = false] of [[selector, words, within], ...also]) seen.push(await outcome_as_seen(page, s, text, w, over_header));
       found[size] = seen.map((outcome, i) => (i === 0 ? outcome.seen : { inView: outcome.seen.inView, onTop: outcome.seen.onTop }));
       where[size] = seen.map((outcome) => outcome.at).join('; ');
       await page.screenshot({ path: join(RESULTS_DIR, `press-${shot}-${size}.png`) });
@@ -138,6 +140,8 @@ describe('the contacts modal\'s Select All, in Chromium', () => {
             ['[role=dialog] [data-testid=contact-row]', 'Hana Sato', true],
             ['[role=dialog] button', counted],
           ],
+          // At 380x220 the sheet cannot hold its toggle, a row and its count below the header's band.
+          over_header: true,
           shot: `contacts-select-all-${style?.source.split(' ')[0] ?? 'web'}-${how}`,
           async act(page) {
             await press(page, page.getByRole('button', { name: 'Launch Contacts Modal' }), how);
