@@ -12,6 +12,20 @@ bool page_holds(const std::string& condition) {
     return host().eval("return Boolean(" + condition + ")") == true;
 }
 
+namespace {
+
+// The page's count of the clicks it has had from the user, counted from the first call on.
+json clicks_had() {
+    return host().eval(R"JS(
+        if (!window.__clicksHad) {
+          window.__clicksHad = { count: 0 };
+          addEventListener('click', (e) => { if (e.isTrusted) window.__clicksHad.count += 1; }, true);
+        }
+        return window.__clicksHad.count;)JS");
+}
+
+}  // namespace
+
 json spot_of(const std::string& selector, const std::string& text) {
     return host().eval("const el = [...document.querySelectorAll(" + json(selector).dump() +
                        ")].find((e) => e.textContent.includes(" + json(text).dump() + R"JS());
@@ -34,7 +48,10 @@ void click_spot(X11Probe& x, unsigned long xid, const json& spot) {
                           std::to_string(py) + ")?.matches(':hover')");
     })) << "the page never had the pointer at "
         << spot.dump();
+    const json before = clicks_had();
     x.click(left + px, top + py);
+    ASSERT_TRUE(eventually([&] { return clicks_had() != before; }))
+        << "the page never had the click at " << spot.dump();
 }
 
 void scroll_control_bar_to_end() {

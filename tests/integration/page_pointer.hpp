@@ -20,7 +20,9 @@ nlohmann::json spot_of(const std::string& selector, const std::string& text = ""
 
 // A press of the mouse's first button at `spot` in window `xid`. The pointer goes there first and
 // the press waits until the page has it: the tooltip of a control pressed before may lie over the
-// point until the pointer moves, and would take the press itself.
+// point until the pointer moves, and would take the press itself. It returns once the page has had
+// the click: the engine hands a key pressed after it to the page first, and a script run meanwhile
+// comes before it too.
 void click_spot(X11Probe& x, unsigned long xid, const nlohmann::json& spot);
 
 // Scrolls the simulation's control bar to its end, where a window this narrow hides its last
