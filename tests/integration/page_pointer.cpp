@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <exception>
+
 namespace quorvant::test_support {
 
 using nlohmann::json;
@@ -52,6 +55,30 @@ void click_spot(X11Probe& x, unsigned long xid, const json& spot) {
     x.click(left + px, top + py);
     ASSERT_TRUE(eventually([&] { return clicks_had() != before; }))
         << "the page never had the click at " << spot.dump();
+}
+
+void rest_pointer_in(X11Probe& x, unsigned long xid) {
+    ASSERT_TRUE(eventually([&] { return x.is_viewable(xid); }));
+    const auto [left, top] = x.origin(xid);
+    x.move_pointer(left + 4, top + 200);
+}
+
+void load_page(const std::string& search, const std::string& ready) {
+    host().eval("window.__left = true; setTimeout(() => { location.search = " +
+                json(search).dump() + "; }, 0); return null;");
+    ASSERT_TRUE(eventually([&] {
+        try {
+            return host().eval(
+                       "return !window.__left && location.search === " + json(search).dump() +
+                           " && document.readyState === 'complete' && "
+                           "document.querySelector(" +
+                           json(ready).dump() + ") !== null",
+                       std::chrono::seconds(10)) == true;
+        } catch (const std::exception&) {
+            return false;  // the old page is gone, the new one not yet ready
+        }
+    })) << "the page never showed "
+        << ready << " at " << search;
 }
 
 void scroll_control_bar_to_end() {

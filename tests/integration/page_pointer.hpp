@@ -25,6 +25,14 @@ nlohmann::json spot_of(const std::string& selector, const std::string& text = ""
 // comes before it too.
 void click_spot(X11Probe& x, unsigned long xid, const nlohmann::json& spot);
 
+// Rests the pointer over window `xid`'s left edge: under Xvfb the keyboard follows the pointer,
+// and no tooltip of a control pressed before lies there.
+void rest_pointer_in(X11Probe& x, unsigned long xid);
+
+// Loads the page anew with the query `search`, as a link to it would, and waits until it shows
+// `ready`.
+void load_page(const std::string& search, const std::string& ready);
+
 // Scrolls the simulation's control bar to its end, where a window this narrow hides its last
 // controls, and waits until the page has drawn it there.
 void scroll_control_bar_to_end();
