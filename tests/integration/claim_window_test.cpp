@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <utility>
 
 namespace quorvant::test_support {
 namespace {
@@ -33,44 +32,14 @@ protected:
                             document.querySelector('[data-testid="claim-submit"]'))");
         })) << "the claim portal did not open";
     }
-
-    // Turns the wheel over the page, a notch at a time, until Save shows whole below the header.
-    // The engine glides to where each notch leads: the next one waits until the page is at rest.
-    json wheel_to_save() {
-        const auto [left, top] = x.origin(hud);
-        const auto save = [] {
-            return host().eval(R"JS(
-                const r = document.querySelector('[data-testid="claim-submit"]').getBoundingClientRect();
-                const header = document.querySelector('header').getBoundingClientRect().bottom;
-                return { whole: r.top >= header && r.bottom <= innerHeight, scrollY };)JS");
-        };
-        json seen = save();
-        for (int notch = 0; notch < 40 && !seen["whole"].get<bool>(); ++notch) {
-            const json before = seen;
-            x.wheel_down(left + 190, top + 150);
-            EXPECT_TRUE(eventually([&] {
-                seen = save();
-                return seen["scrollY"] != before["scrollY"];
-            })) << "the page did not move under the wheel: "
-                << seen.dump();
-            int still = 0;
-            eventually(
-                [&] {
-                    const json last = std::exchange(seen, save());
-                    still = last == seen ? still + 1 : 0;
-                    return still >= 3;
-                },
-                PATIENCE, std::chrono::milliseconds(100));
-        }
-        return seen;
-    }
 };
 
 TEST_F(ClaimWindow, AFailedSaveShowsItsWordsInTheWindowAndFocusesThem) {
     open_claim_portal();
-    const json reached = wheel_to_save();
-    ASSERT_TRUE(reached["whole"].get<bool>()) << "the wheel never brought Save whole into view";
-    ASSERT_GT(reached["scrollY"].get<int>(), 300) << "Save was at hand without scrolling";
+    wheel_into_view(x, hud, R"([data-testid="claim-submit"])");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(host().eval("return scrollY").get<double>(), 300)
+        << "Save was at hand without scrolling";
 
     EXPECT_TRUE(
         write_png(x.capture(hud), (results_dir() / "claim-save-reached-window.png").string()));

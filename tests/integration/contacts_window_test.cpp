@@ -2,6 +2,7 @@
 // under the mouse as a user moves it.
 
 #include "integration/host_harness.hpp"
+#include "integration/page_pointer.hpp"
 #include "integration/x11_probe.hpp"
 
 #include <gtest/gtest.h>
@@ -27,21 +28,7 @@ protected:
 
     // Loads the page anew with the sheet's query, as a link to it would, and waits for its faces.
     static void open_sheet(const std::string& platform) {
-        const std::string search = "?platform=" + platform;
-        host().eval("window.__left = true; setTimeout(() => { location.search = '" + search +
-                    "'; }, 0); return null;");
-        ASSERT_TRUE(eventually(
-            [&] {
-                try {
-                    return host().eval("return !window.__left && location.search === '" + search +
-                                           "' && document.querySelector('[aria-modal=\"true\"]') "
-                                           "!== null;",
-                                       std::chrono::seconds(10)) == true;
-                } catch (const std::exception&) {
-                    return false;  // the old page is gone, the new one not yet ready
-                }
-            },
-            PATIENCE));
+        load_page("?platform=" + platform, R"([aria-modal="true"])");
         // A layout first, so that the faces it asks for are loading when the wait begins.
         host().eval(
             "document.body.getBoundingClientRect(); await document.fonts.ready; return null;");

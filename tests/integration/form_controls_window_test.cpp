@@ -2,6 +2,7 @@
 // draws what the page leaves to it in the light GTK look, which has no place on the dark page.
 
 #include "integration/host_harness.hpp"
+#include "integration/page_pointer.hpp"
 #include "integration/x11_probe.hpp"
 
 #include <gtest/gtest.h>
@@ -83,28 +84,21 @@ protected:
     X11Probe x;
     unsigned long hud = host().hud_xid();
 
-    // Loads the page anew with `search` as its query and waits until `ready` matches an element
-    // of the new document: the old one stays a while after the navigation starts.
+    // The page anew with `search` as its query, showing `ready`, in the shown window.
     void open_page(const std::string& search, const std::string& ready) {
-        try {
-            host().eval("window.__leaving = true; location.search = " + json(search).dump() +
-                        "; return null;");
-        } catch (const std::exception&) {
-            // The navigation may end the script before it answers.
-        }
-        wait_for(ready, "window.__leaving === undefined && ");
+        load_page(search, ready);
         ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }));
     }
 
-    void wait_for(const std::string& selector, const std::string& also = "") {
+    void wait_for(const std::string& selector) {
         ASSERT_TRUE(eventually(
             [&] {
                 try {
-                    return host().eval("return " + also +
-                                           "document.readyState === 'complete' && "
-                                           "document.querySelector(" +
-                                           json(selector).dump() + ") !== null",
-                                       std::chrono::seconds(10)) == true;
+                    return host().eval(
+                               "return document.readyState === 'complete' && "
+                               "document.querySelector(" +
+                                   json(selector).dump() + ") !== null",
+                               std::chrono::seconds(10)) == true;
                 } catch (const std::exception&) {
                     return false;
                 }

@@ -46,14 +46,6 @@ protected:
     X11Probe x;
     unsigned long hud = host().hud_xid();
 
-    // The keyboard follows the pointer under Xvfb: it rests over the window's left edge, where
-    // no tooltip of a control pressed before can lie.
-    void point_into_window() {
-        ASSERT_TRUE(eventually([&] { return x.is_viewable(hud); }));
-        const auto [left, top] = x.origin(hud);
-        x.move_pointer(left + 4, top + 200);
-    }
-
     // Presses `key` until the focus comes round to the page twice; every stop's report.
     json tour(const char* key, bool shift) {
         json stops = json::array();
@@ -90,7 +82,7 @@ protected:
 TEST_F(KeyboardFocusWindow, NoTabStopOfTheSimulationLiesUnderTheDock) {
     ASSERT_TRUE(eventually(
         [] { return page_holds(R"(document.querySelector('[data-testid="hud-friend"]'))"); }));
-    point_into_window();
+    rest_pointer_in(x, hud);
     const json stops = tour("Tab", false);
     const std::string names = [&] {
         std::string all;
@@ -110,7 +102,7 @@ TEST_F(KeyboardFocusWindow, NoTabStopOfTheSimulationLiesUnderTheDock) {
 
 TEST_F(KeyboardFocusWindow, NoTabStopOfTheRosterImportLiesUnderTheHeader) {
     open_portal_tab(x, hud, "Roster Import");
-    point_into_window();
+    rest_pointer_in(x, hud);
     json stops = tour("Tab", false);
     for (const json& stop : tour("Tab", true)) stops.push_back(stop);
     EXPECT_GT(stops.size(), 6u) << stops.dump();
@@ -123,7 +115,7 @@ TEST_F(KeyboardFocusWindow, AFailuresWordsLandBelowTheHeader) {
     click_spot(x, hud, spot_of("header button", "Friend Card"));
     ASSERT_TRUE(eventually(
         [] { return page_holds(R"(document.querySelector('[data-testid="claim-submit"]'))"); }));
-    point_into_window();
+    rest_pointer_in(x, hud);
     // Save holds the focus, and the page stands where the words to come straddle the header's
     // lower edge: in sight, but half under the header.
     host().eval(R"JS(
