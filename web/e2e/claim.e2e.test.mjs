@@ -261,6 +261,9 @@ describe('what a click on Save led to, in Chromium', () => {
           await page.getByText(words, { exact: true }).waitFor();
           await card_at_rest(page);
           await page.waitForFunction(() => !document.querySelector('[data-testid=claim-submit]').disabled);
+          // The focus waits for the transitions of the boxes around the words, not the card's alone:
+          // it is the last to land, later on a busy machine.
+          await page.waitForFunction((words) => document.activeElement?.textContent === words, words).catch(() => {});
           const { seen, at } = await words_as_seen(page, words);
           // Where all of it fits, the view stays where the user left it.
           if (size === 'desktop') seen.unmoved = (await page.evaluate(() => scrollY)) === scrolled;
