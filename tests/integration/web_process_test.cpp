@@ -102,8 +102,8 @@ TEST(WebProcess, AKilledWebProcessIsReplacedAndItsPageAnswersAgain) {
         << host().stdout_text();
 }
 
-// Once unused for ten seconds, the engine lets go of the script engine it keeps in this process;
-// the host's next answer then releases the last hold on it, and the script engine is torn down.
+// Once unused for ten seconds, the engine tears down the script engine it keeps in this process,
+// which the page's messages arrive in; the host's answers come from an engine of its own.
 constexpr auto ENGINE_IDLE = 12s;
 
 // The calls of the long run's flood: QUORVANT_LONG_RUN_CALLS, else few enough to keep the suite

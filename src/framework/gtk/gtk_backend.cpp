@@ -249,6 +249,7 @@ std::expected<std::unique_ptr<GtkBackend>, Error> GtkBackend::create() {
 GtkBackend::~GtkBackend() {
     if (download_handler_ != 0)
         g_signal_handler_disconnect(webkit_web_context_get_default(), download_handler_);
+    if (answers_engine_ != nullptr) g_object_unref(answers_engine_);
 }
 
 bool GtkBackend::is_loop_thread() const {
@@ -580,29 +581,28 @@ void GtkBackend::answers_asked(const std::string& label, JSCValue* token,
         return;
     }
     window->answers_token = asked_by;
-    window->waiting.push_back({webkit_script_message_reply_ref(reply),
-                               JSC_CONTEXT(g_object_ref(jsc_value_get_context(token)))});
+    window->waiting.push_back(webkit_script_message_reply_ref(reply));
     if (!window->queued_answers.empty()) hand_over_answers(*window);
 }
 
-void GtkBackend::reply_with(Window::Waiting waiting, const std::string& list) {
-    JSCValue* value = jsc_value_new_string(waiting.context, list.c_str());
-    webkit_script_message_reply_return_value(waiting.reply, value);
+void GtkBackend::reply_with(WebKitScriptMessageReply* reply, const std::string& list) {
+    if (answers_engine_ == nullptr) answers_engine_ = jsc_context_new();
+    JSCValue* value = jsc_value_new_string(answers_engine_, list.c_str());
+    webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
-    webkit_script_message_reply_unref(waiting.reply);
-    g_object_unref(waiting.context);
+    webkit_script_message_reply_unref(reply);
 }
 
 // All answers so far go to the oldest request; any other stays held for the next ones.
 void GtkBackend::hand_over_answers(Window& window) {
-    const Window::Waiting first = window.waiting.front();
+    WebKitScriptMessageReply* first = window.waiting.front();
     window.waiting.pop_front();
     reply_with(first, "[" + std::exchange(window.queued_answers, {}) + "]");
 }
 
 // Requests still held are answered with nothing: a page that is still there asks again.
 void GtkBackend::release_waiting(Window& window) {
-    for (const Window::Waiting& waiting : std::exchange(window.waiting, {}))
+    for (WebKitScriptMessageReply* waiting : std::exchange(window.waiting, {}))
         reply_with(waiting, "[]");
 }
 

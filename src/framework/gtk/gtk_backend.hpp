@@ -76,11 +76,7 @@ private:
         // The page script's standing requests for answers, held until there are some, and the
         // answers that came before them: both belong to the document that `page` counts, whose
         // script named itself by `answers_token` in its first request.
-        struct Waiting {
-            WebKitScriptMessageReply* reply;
-            JSCContext* context;
-        };
-        std::deque<Waiting> waiting{};
+        std::deque<WebKitScriptMessageReply*> waiting{};
         std::optional<std::string> answers_token{};
         std::string queued_answers{};
     };
@@ -97,7 +93,7 @@ private:
     void answers_asked(const std::string& label, JSCValue* token, WebKitScriptMessageReply* reply);
     void hand_over_answers(Window& window);
     void release_waiting(Window& window);
-    static void reply_with(Window::Waiting waiting, const std::string& list);
+    void reply_with(WebKitScriptMessageReply* reply, const std::string& list);
     void web_process_ended(const std::string& label, std::string_view reason);
     void print_requested(const std::string& label);
     bool decide_policy(const std::string& label, WebKitPolicyDecision* decision, int type);
@@ -119,6 +115,11 @@ private:
     bool schemes_registered_ = false;
     // Connected on the process-wide web context, which outlives the backend: goes with it.
     unsigned long download_handler_ = 0;
+    // The answers' own script engine, kept for the backend's life: a reply's value may come from
+    // any engine. The shared one that a message arrives in is torn down once unused for a while,
+    // and holding it past that made its teardown ours, in the middle of an answer, where after a
+    // replaced web process it could end this process.
+    JSCContext* answers_engine_ = nullptr;
 };
 
 }  // namespace quorvant::framework::gtk
