@@ -91,20 +91,10 @@ protected:
     }
 
     void wait_for(const std::string& selector) {
-        ASSERT_TRUE(eventually(
-            [&] {
-                try {
-                    return host().eval(
-                               "return document.readyState === 'complete' && "
-                               "document.querySelector(" +
-                                   json(selector).dump() + ") !== null",
-                               std::chrono::seconds(10)) == true;
-                } catch (const std::exception&) {
-                    return false;
-                }
-            },
-            PATIENCE))
-            << "the page never showed " << selector;
+        ASSERT_TRUE(eventually([&] {
+            return loaded_page_holds("document.querySelector(" + json(selector).dump() + ")");
+        })) << "the page never showed "
+            << selector;
     }
 
     // The Add Friend dialog, from the portal's Squad Directory tab.

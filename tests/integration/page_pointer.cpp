@@ -16,6 +16,16 @@ bool page_holds(const std::string& condition) {
     return host().eval("return Boolean(" + condition + ")") == true;
 }
 
+bool loaded_page_holds(const std::string& condition) {
+    try {
+        return host().eval(
+                   "return document.readyState === 'complete' && Boolean(" + condition + ")",
+                   std::chrono::seconds(10)) == true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 namespace {
 
 // A script expression for the first element `selector` finds holding `text`.
@@ -135,16 +145,8 @@ void load_page(const std::string& search, const std::string& ready) {
     host().eval("window.__left = true; setTimeout(() => { location.search = " +
                 json(search).dump() + "; }, 0); return null;");
     ASSERT_TRUE(eventually([&] {
-        try {
-            return host().eval(
-                       "return !window.__left && location.search === " + json(search).dump() +
-                           " && document.readyState === 'complete' && "
-                           "document.querySelector(" +
-                           json(ready).dump() + ") !== null",
-                       std::chrono::seconds(10)) == true;
-        } catch (const std::exception&) {
-            return false;  // the old page is gone, the new one not yet ready
-        }
+        return loaded_page_holds("!window.__left && location.search === " + json(search).dump() +
+                                 " && document.querySelector(" + json(ready).dump() + ")");
     })) << "the page never showed "
         << ready << " at " << search;
 }

@@ -13,6 +13,10 @@ namespace quorvant::test_support {
 // Whether `condition`, a script expression, holds in the page now.
 bool page_holds(const std::string& condition);
 
+// Whether a page has loaded whole and `condition` holds in it; false while none answers, as when
+// one page is gone and the next not yet ready.
+bool loaded_page_holds(const std::string& condition);
+
 // The centre of the first element `selector` finds holding `text`, in the window's coordinates,
 // with what lies on top there: {x, y, taken (the element itself or its content), over}; null when
 // there is none.
